@@ -1,0 +1,35 @@
+# Flags every target of ours takes: sources are UTF-8, interface texts are Windows-1252 bytes.
+add_library(cw_flags INTERFACE)
+target_compile_options(cw_flags INTERFACE
+  -finput-charset=UTF-8 -fexec-charset=CP1252
+  -Wall -Wextra -Wno-unused-parameter)
+target_include_directories(cw_flags INTERFACE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}")
+if(CW_WIN32)
+  target_compile_definitions(cw_flags INTERFACE
+    WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601 STRICT)
+  target_compile_options(cw_flags INTERFACE -ffunction-sections -fdata-sections)
+  target_link_options(cw_flags INTERFACE -Wl,--gc-sections)
+endif()
+if(CW_NATIVE AND CW_SANITIZE)
+  target_compile_options(cw_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(cw_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Copies a finished program into build/bin after each build.
+function(cw_publish target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CW_BIN_DIR}"
+    COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:${target}>" "${CW_BIN_DIR}/"
+    VERBATIM)
+endfunction()
+
+# GoogleTest from Debian's sources, for both trees.
+macro(cw_use_gtest)
+  if(NOT TARGET gtest)
+    set(gtest_disable_pthreads ${CW_WIN32} CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+  endif()
+endmacro()

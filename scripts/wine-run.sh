@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# wine-run.sh STATE_DIR PROGRAM [ARGS...]: runs a Windows program in a fresh copy of the template
+# prefix (STATE_DIR/template) on the virtual display of STATE_DIR, then ends that prefix's Wine
+# and removes it. Optional environment: CW_LOCALE (a Unix locale such as ru_RU.UTF-8),
+# CW_DPI (screen density, e.g. 144), CW_KEEP_PREFIX=1 to keep the prefix for a look afterwards.
+set -euo pipefail
+state=$1; shift
+here=$(cd "$(dirname "$0")" && pwd)
+[ -f "$state/display" ] || "$here/xvfb.sh" start "$state"
+export DISPLAY=$(cat "$state/display")
+# The template is made once; concurrent tests wait for whoever makes it.
+exec 9> "$state/template.lock"
+flock 9
+"$here/wine-template.sh" "$state/template" "$DISPLAY"
+flock -u 9
+prefix=$(mktemp -d "$state/prefix.XXXXXX")
+cp -a "$state/template/." "$prefix/"
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ "${CW_KEEP_PREFIX:-0}" = 1 ] && echo "prefix kept: $prefix" >&2 || rm -rf "$prefix"
+}
+trap cleanup EXIT
+if [ -n "${CW_DPI:-}" ]; then
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$CW_DPI" /f > /dev/null 2>&1
+  wineserver -w
+fi
+if [ -n "${CW_LOCALE:-}" ]; then export LANG=$CW_LOCALE LC_ALL=$CW_LOCALE; fi
+set +e
+wine "$@"
+rc=$?
+set -e
+exit $rc

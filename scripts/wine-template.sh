@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# wine-template.sh DIR [DISPLAY]: a 32-bit Wine prefix made once, copied for every Wine test.
+# Mono and Gecko are not wanted (their install prompts would hang a headless run).
+set -euo pipefail
+dir=$1
+[ -f "$dir/.ready" ] && exit 0
+rm -rf "$dir"
+export WINEPREFIX=$dir WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+[ -n "${2:-}" ] && export DISPLAY=$2
+wineboot -i > /dev/null 2>&1
+wineserver -w
+touch "$dir/.ready"

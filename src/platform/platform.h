@@ -1,0 +1,154 @@
+// The installer's narrow interfaces to the system, one per service. Paths are Windows paths
+// ("C:\\..."), texts Windows-1252. src/platform/win32 holds the real implementation, and
+// src/platform/fake hand-written fakes that return what a test set and record what they were asked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace platform {
+
+// An open file. Every operation throws cw::IoError with the system's text on failure; the
+// destructor closes the file.
+class File {
+ public:
+  virtual ~File() = default;
+  // Size in bytes.
+  virtual uint64_t Size() = 0;
+  // Moves to an absolute offset; offsets from 2^31 on fail, as for the installer's own file.
+  virtual void Seek(uint64_t offset) = 0;
+  // Reads up to `count` bytes into `buffer`; returns how many were read, 0 at the end.
+  virtual size_t Read(void* buffer, size_t count) = 0;
+  // Writes all `count` bytes.
+  virtual void Write(const void* buffer, size_t count) = 0;
+};
+
+struct DiskSpace {
+  uint64_t free_to_caller = 0;  // bytes available to the calling user (quotas applied)
+  uint64_t total = 0;           // bytes
+  uint64_t total_free = 0;      // bytes
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens for reading, letting others read and write meanwhile. Throws cw::IoError.
+  virtual std::unique_ptr<File> OpenRead(const std::string& path) = 0;
+  // Creates for writing, replacing (truncating) an existing file; no sharing. Throws cw::IoError.
+  virtual std::unique_ptr<File> Create(const std::string& path) = 0;
+  // Creates one folder (its parent must exist); false when it was not created, also when it exists.
+  virtual bool CreateFolder(const std::string& path) = 0;
+  virtual bool FolderExists(const std::string& path) = 0;
+  // GetDiskFreeSpaceEx for a folder path such as "C:\\"; nullopt when the system cannot tell.
+  virtual std::optional<DiskSpace> GetDiskSpace(const std::string& path) = 0;
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+  // The Windows and system directories as the system reports them, no trailing backslash.
+  virtual std::string WindowsFolder() = 0;
+  virtual std::string SystemFolder() = 0;
+  // Full path of the running program's own file.
+  virtual std::string ModuleFileName() = 0;
+  // The decimal separator of the user's regional settings.
+  virtual char DecimalSeparator() = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Current local date and time, in milliseconds since a fixed epoch.
+  virtual int64_t NowMs() = 0;
+  // Milliseconds since an arbitrary start, never going back; for measuring intervals.
+  virtual int64_t TickMs() = 0;
+  // Waits without handling messages.
+  virtual void Sleep(int ms) = 0;
+};
+
+// A key of HKEY_LOCAL_MACHINE, open with full access; closed by the destructor.
+class RegistryKey {
+ public:
+  virtual ~RegistryKey() = default;
+  // Writes a REG_SZ value stored with its terminating zero; false when the system refuses.
+  virtual bool SetString(const std::string& name, const std::string& value) = 0;
+  // Deletes a value; false when it did not exist or could not be deleted.
+  virtual bool DeleteValue(const std::string& name) = 0;
+};
+
+class Registry {
+ public:
+  virtual ~Registry() = default;
+  // Opens HKEY_LOCAL_MACHINE\path with full access, creating it when `create`; nullptr when it
+  // cannot be opened (or created).
+  virtual std::unique_ptr<RegistryKey> Open(const std::string& path, bool create) = 0;
+};
+
+class IniFiles {
+ public:
+  virtual ~IniFiles() = default;
+  // WritePrivateProfileString: false when the system refuses the write.
+  virtual bool WriteString(const std::string& file, const std::string& section,
+                           const std::string& key, const std::string& value) = 0;
+};
+
+// One shell-link object used through IShellLinkA and IPersistFile; released by the destructor.
+class ShellLink {
+ public:
+  virtual ~ShellLink() = default;
+  // Each false when the object refuses the value.
+  virtual bool SetPath(const std::string& path) = 0;
+  virtual bool SetWorkingDirectory(const std::string& folder) = 0;
+  virtual bool SetIconLocation(const std::string& path, int index) = 0;
+  // Saves to `link_path` (converted to UTF-16, not made the object's current file).
+  virtual bool Save(const std::string& link_path) = 0;
+};
+
+enum class SpecialFolder { kPrograms, kDesktopDirectory };  // CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // The current user's special folder (at most 260 characters); nullopt when it cannot be located.
+  virtual std::optional<std::string> SpecialFolderPath(SpecialFolder folder) = 0;
+  // A new shell-link object; throws cw::Error when the object or one of its interfaces
+  // cannot be had.
+  virtual std::unique_ptr<ShellLink> CreateShellLink() = 0;
+  // ShellExecute "open" of `file`, owned by `owner_window` (a window handle, 0 for none), no
+  // parameters or working folder, shown normally. No error box; the result is not examined.
+  virtual void Open(uintptr_t owner_window, const std::string& file) = 0;
+};
+
+struct ProcessEntry {
+  uint32_t id = 0;
+  std::string exe_file;  // file name, or on some systems a full path
+};
+
+class Processes {
+ public:
+  virtual ~Processes() = default;
+  // A fresh ToolHelp snapshot of the processes, in system order; nullopt when none can be taken.
+  virtual std::optional<std::vector<ProcessEntry>> Snapshot() = 0;
+  // Opens the process with PROCESS_TERMINATE only and terminates it with exit code 0; false
+  // when it could not be opened or ended.
+  virtual bool Terminate(uint32_t id) = 0;
+};
+
+// Everything the installation engine and the forms reach the system through.
+struct Platform {
+  FileSystem& files;
+  System& system;
+  Clock& clock;
+  Registry& registry;
+  IniFiles& ini;
+  Shell& shell;
+  Processes& processes;
+};
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+# Tests that run Windows programs of the mingw-w64 tree (CW_WIN32_DIR) under Wine, on one virtual
+# X display shared by the whole run. Each program runs in a fresh copy of a template prefix.
+if(NOT CW_WIN32_DIR)
+  return()
+endif()
+set(CW_WINE_STATE "${CMAKE_BINARY_DIR}/wine")
+set(CW_SCRIPTS "${CMAKE_SOURCE_DIR}/scripts")
+
+add_test(NAME wine.display.start COMMAND "${CW_SCRIPTS}/xvfb.sh" start "${CW_WINE_STATE}")
+add_test(NAME wine.display.stop COMMAND "${CW_SCRIPTS}/xvfb.sh" stop "${CW_WINE_STATE}")
+set_tests_properties(wine.display.start PROPERTIES FIXTURES_SETUP wine_display)
+set_tests_properties(wine.display.stop PROPERTIES FIXTURES_CLEANUP wine_display)
+add_test(NAME wine.template COMMAND "${CW_SCRIPTS}/wine-run.sh" "${CW_WINE_STATE}" cmd /c exit 0)
+set_tests_properties(wine.template PROPERTIES FIXTURES_SETUP wine_template
+  FIXTURES_REQUIRED wine_display TIMEOUT 600)
+
+# cw_wine_test(NAME <ctest name> PROGRAM <path in the mingw tree> [ARGS ...] [ENV VAR=VALUE ...])
+function(cw_wine_test)
+  cmake_parse_arguments(T "" "NAME;PROGRAM" "ARGS;ENV" ${ARGN})
+  add_test(NAME ${T_NAME}
+    COMMAND "${CW_SCRIPTS}/wine-run.sh" "${CW_WINE_STATE}" "${CW_WIN32_DIR}/${T_PROGRAM}" ${T_ARGS})
+  set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED "wine_display;wine_template"
+    TIMEOUT 300
+    ENVIRONMENT "CW_SOURCE_DIR=${CMAKE_SOURCE_DIR};CW_BIN_DIR=${CMAKE_SOURCE_DIR}/build/bin;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts;${T_ENV}")
+endfunction()
+
+# Each file registers its own programs; a missing one is a part not built yet.
+foreach(part win32 e2e)
+  if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/${part}/register.cmake")
+    include("${CMAKE_CURRENT_LIST_DIR}/${part}/register.cmake")
+  endif()
+endforeach()
