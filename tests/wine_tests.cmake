@@ -24,9 +24,9 @@ function(cw_wine_test)
     ENVIRONMENT "CW_SOURCE_DIR=${CMAKE_SOURCE_DIR};CW_BIN_DIR=${CMAKE_SOURCE_DIR}/build/bin;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts;${T_ENV}")
 endfunction()
 
-# Each file registers its own programs; a missing one is a part not built yet.
-foreach(part win32 e2e)
-  if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/${part}/register.cmake")
-    include("${CMAKE_CURRENT_LIST_DIR}/${part}/register.cmake")
-  endif()
+# Each part registers its own programs; a missing one is a part not built yet.
+file(GLOB cw_wine_registers "${CMAKE_CURRENT_LIST_DIR}/win32/*/register.cmake"
+  "${CMAKE_CURRENT_LIST_DIR}/e2e/register.cmake")
+foreach(f ${cw_wine_registers})
+  include("${f}")
 endforeach()
