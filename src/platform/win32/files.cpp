@@ -1,0 +1,113 @@
+#include "platform/win32/files.h"
+
+#include <windows.h>
+
+#include "platform/win32/system_text.h"
+
+namespace platform {
+namespace {
+
+// Positions from 2 GiB on are refused, as the installer's own file can never be that large.
+constexpr uint64_t kSeekLimit = uint64_t{1} << 31;
+
+class Win32File : public File {
+ public:
+  Win32File(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  ~Win32File() override { CloseHandle(handle_); }
+  Win32File(const Win32File&) = delete;
+  Win32File& operator=(const Win32File&) = delete;
+
+  uint64_t Size() override {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle_, &size)) Fail("Cannot get the size of file");
+    return static_cast<uint64_t>(size.QuadPart);
+  }
+
+  void Seek(uint64_t offset) override {
+    if (offset >= kSeekLimit) {
+      throw cw::IoError("Cannot move to offset " + std::to_string(offset) + " in file \"" +
+                        path_ + "\". Positions from 2 GB on are not supported.");
+    }
+    LARGE_INTEGER to;
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN)) Fail("Cannot move in file");
+  }
+
+  size_t Read(void* buffer, size_t count) override {
+    // One ReadFile takes at most 4 GiB - 1; a disk file delivers all it has in one call.
+    DWORD wanted = count > MAXDWORD ? MAXDWORD : static_cast<DWORD>(count);
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer, wanted, &got, nullptr)) Fail("Cannot read file");
+    return got;
+  }
+
+  void Write(const void* buffer, size_t count) override {
+    const char* bytes = static_cast<const char*>(buffer);
+    while (count > 0) {
+      DWORD chunk = count > 0x10000000 ? 0x10000000 : static_cast<DWORD>(count);
+      DWORD written = 0;
+      if (!WriteFile(handle_, bytes, chunk, &written, nullptr)) Fail("Cannot write file");
+      // A successful write of nothing would loop forever; report it as the disk being full.
+      if (written == 0) {
+        throw cw::IoError("Cannot write file \"" + path_ + "\". " +
+                          SystemErrorText(ERROR_DISK_FULL));
+      }
+      bytes += written;
+      count -= written;
+    }
+  }
+
+ private:
+  [[noreturn]] void Fail(const char* what) {
+    std::string reason = LastErrorText();
+    throw cw::IoError(std::string(what) + " \"" + path_ + "\". " + reason);
+  }
+
+  HANDLE handle_;
+  std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<File> Win32FileSystem::OpenRead(const std::string& path) {
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    std::string reason = LastErrorText();
+    throw cw::IoError("Cannot open file \"" + path + "\". " + reason);
+  }
+  return std::make_unique<Win32File>(handle, path);
+}
+
+std::unique_ptr<File> Win32FileSystem::Create(const std::string& path) {
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    std::string reason = LastErrorText();
+    throw cw::IoError("Cannot create file \"" + path + "\". " + reason);
+  }
+  return std::make_unique<Win32File>(handle, path);
+}
+
+bool Win32FileSystem::CreateFolder(const std::string& path) {
+  return CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+bool Win32FileSystem::FolderExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<DiskSpace> Win32FileSystem::GetDiskSpace(const std::string& path) {
+  ULARGE_INTEGER free_to_caller, total, total_free;
+  if (!GetDiskFreeSpaceExA(path.c_str(), &free_to_caller, &total, &total_free)) {
+    return std::nullopt;
+  }
+  DiskSpace space;
+  space.free_to_caller = free_to_caller.QuadPart;
+  space.total = total.QuadPart;
+  space.total_free = total_free.QuadPart;
+  return space;
+}
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+// Settings files through WritePrivateProfileStringA.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace platform {
+
+class Win32IniFiles : public IniFiles {
+ public:
+  // `file` should be a full path (a bare name lands in the Windows folder). False when the system
+  // refuses the write: a missing folder, a read-only file, no right to write there.
+  bool WriteString(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& value) override;
+};
+
+}  // namespace platform

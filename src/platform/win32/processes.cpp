@@ -1,0 +1,76 @@
+#include "platform/win32/processes.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+namespace platform {
+namespace {
+
+// The ANSI entry record, whatever UNICODE says.
+using AnsiEntry = tagPROCESSENTRY32;
+using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
+using WalkFn = BOOL(WINAPI*)(HANDLE, AnsiEntry*);
+
+struct ToolHelp {
+  CreateSnapshotFn create_snapshot = nullptr;
+  WalkFn first = nullptr;
+  WalkFn next = nullptr;
+  bool usable() const { return create_snapshot && first && next; }
+};
+
+template <typename Fn>
+Fn Lookup(HMODULE kernel, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
+}
+
+// Looked up once, on first use (thread-safe initialisation of a local static).
+const ToolHelp& ToolHelpFunctions() {
+  static const ToolHelp functions = [] {
+    ToolHelp found;
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (kernel != nullptr) {
+      found.create_snapshot = Lookup<CreateSnapshotFn>(kernel, "CreateToolhelp32Snapshot");
+      found.first = Lookup<WalkFn>(kernel, "Process32First");
+      found.next = Lookup<WalkFn>(kernel, "Process32Next");
+    }
+    return found;
+  }();
+  return functions;
+}
+
+}  // namespace
+
+std::optional<std::vector<ProcessEntry>> Win32Processes::Snapshot() {
+  const ToolHelp& tool_help = ToolHelpFunctions();
+  if (!tool_help.usable()) return std::nullopt;
+  HANDLE snapshot = tool_help.create_snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE || snapshot == nullptr) return std::nullopt;
+  struct Closer {
+    HANDLE handle;
+    ~Closer() { CloseHandle(handle); }
+  } closer{snapshot};
+  std::vector<ProcessEntry> processes;
+  AnsiEntry entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = tool_help.first(snapshot, &entry); more;
+       more = tool_help.next(snapshot, &entry)) {
+    ProcessEntry process;
+    process.id = entry.th32ProcessID;
+    // szExeFile is MAX_PATH characters and normally zero-terminated; never read past it.
+    size_t length = 0;
+    while (length < sizeof entry.szExeFile && entry.szExeFile[length] != '\0') ++length;
+    process.exe_file.assign(entry.szExeFile, length);
+    processes.push_back(std::move(process));
+  }
+  return processes;
+}
+
+bool Win32Processes::Terminate(uint32_t id) {
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+  if (process == nullptr) return false;
+  bool ended = TerminateProcess(process, 0) != 0;
+  CloseHandle(process);
+  return ended;
+}
+
+}  // namespace platform

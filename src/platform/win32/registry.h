@@ -1,0 +1,18 @@
+// HKEY_LOCAL_MACHINE through advapi32's ANSI functions.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// Keys are opened in the program's own registry view: a 32-bit installer on 64-bit Windows works
+// in the 32-bit view, the one Windows also reads for the uninstall list and the Run key.
+class Win32Registry : public Registry {
+ public:
+  // RegOpenKeyExA, or RegCreateKeyExA when `create` (creating missing parents too), with
+  // KEY_ALL_ACCESS; nullptr when refused or missing. The key's SetString writes REG_SZ with the
+  // terminating zero (the empty string is its one zero byte); DeleteValue is RegDeleteValueA.
+  std::unique_ptr<RegistryKey> Open(const std::string& path, bool create) override;
+};
+
+}  // namespace platform

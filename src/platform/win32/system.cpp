@@ -1,0 +1,67 @@
+#include "platform/win32/system.h"
+
+#include <windows.h>
+
+namespace platform {
+namespace {
+
+using FolderQuery = UINT(WINAPI*)(LPSTR, UINT);
+
+std::string Folder(FolderQuery query) {
+  char buffer[MAX_PATH + 1];
+  UINT length = query(buffer, MAX_PATH + 1);
+  // 0 is a failure, a length beyond the buffer is the size the system would have needed.
+  if (length == 0 || length > MAX_PATH) return std::string();
+  std::string folder(buffer, length);
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+std::string Win32System::WindowsFolder() { return Folder(&GetWindowsDirectoryA); }
+
+std::string Win32System::SystemFolder() { return Folder(&GetSystemDirectoryA); }
+
+std::string Win32System::ModuleFileName() {
+  // The installer may be run from a path longer than MAX_PATH; a truncated name would open the
+  // wrong file, so the buffer grows until the whole name fits.
+  std::string name(MAX_PATH, '\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameA(nullptr, &name[0], static_cast<DWORD>(name.size()));
+    if (length == 0) return std::string();
+    if (length < name.size()) {
+      name.resize(length);
+      return name;
+    }
+    if (name.size() >= 32768) return std::string();
+    name.resize(name.size() * 2);
+  }
+}
+
+char Win32System::DecimalSeparator() {
+  char buffer[8] = {};
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, sizeof buffer) == 0 ||
+      buffer[0] == '\0') {
+    return '.';
+  }
+  return buffer[0];
+}
+
+int64_t Win32Clock::NowMs() {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  // The local calendar fields read as if they were UTC, so the figure follows the wall clock.
+  FILETIME as_file_time;
+  if (!SystemTimeToFileTime(&local, &as_file_time)) return 0;
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = as_file_time.dwLowDateTime;
+  ticks.HighPart = as_file_time.dwHighDateTime;
+  return static_cast<int64_t>(ticks.QuadPart / 10000);
+}
+
+int64_t Win32Clock::TickMs() { return static_cast<int64_t>(GetTickCount64()); }
+
+void Win32Clock::Sleep(int ms) { ::Sleep(ms < 0 ? 0 : static_cast<DWORD>(ms)); }
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// The system's folders, the running program's file, the regional decimal separator, and time.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace platform {
+
+class Win32System : public System {
+ public:
+  // GetWindowsDirectoryA / GetSystemDirectoryA (at most 260 characters). A folder at the root of a
+  // drive comes back as "C:" so that appending "\name" stays a valid path. Empty when the system
+  // gives no answer that fits.
+  std::string WindowsFolder() override;
+  std::string SystemFolder() override;
+  // GetModuleFileNameA of the program, never truncated; empty when the system gives no answer.
+  std::string ModuleFileName() override;
+  // First character of LOCALE_SDECIMAL for LOCALE_USER_DEFAULT; '.' when the system gives none.
+  char DecimalSeparator() override;
+};
+
+class Win32Clock : public Clock {
+ public:
+  // GetLocalTime as milliseconds since 1 January 1601 (local time, no time zone applied).
+  int64_t NowMs() override;
+  // GetTickCount64, in milliseconds.
+  int64_t TickMs() override;
+  // Sleep; a negative count waits 0 ms.
+  void Sleep(int ms) override;
+};
+
+}  // namespace platform
