@@ -1,0 +1,68 @@
+#include "install/processes.h"
+
+#include "profile/profile.h"
+
+namespace install {
+namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string FileNamePart(const std::string& path) {
+  size_t cut = path.find_last_of("\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool ProcessNameMatches(const std::string& exe_field, const std::string& name) {
+  std::string part = FileNamePart(exe_field);
+  if (part.size() != name.size()) return false;
+  for (size_t i = 0; i < part.size(); ++i) {
+    if (AsciiLower(part[i]) != AsciiLower(name[i])) return false;
+  }
+  return true;
+}
+
+bool IsProcessRunning(platform::Processes& processes, const std::string& name) {
+  auto snapshot = processes.Snapshot();
+  if (!snapshot) return false;
+  for (const platform::ProcessEntry& p : *snapshot) {
+    if (ProcessNameMatches(p.exe_file, name)) return true;
+  }
+  return false;
+}
+
+void EndProcessesByName(platform::Processes& processes, const std::string& name) {
+  auto snapshot = processes.Snapshot();
+  if (!snapshot) return;
+  for (const platform::ProcessEntry& p : *snapshot) {
+    if (ProcessNameMatches(p.exe_file, name)) processes.Terminate(p.id);
+  }
+}
+
+std::vector<std::string> StopProductPrograms(platform::Processes& processes, platform::Clock& clock,
+                                             vcl::Application& app) {
+  EndProcessesByName(processes, profile::kMainProgram);
+  std::vector<std::string> still_running;
+  for (const char* companion : profile::kCompanionPrograms) {
+    // The first new look comes at once after ending (most programs are gone by then); later
+    // attempts wait a little, keep the window answering, and stop at the bound.
+    int64_t start = clock.TickMs();
+    bool first = true;
+    while (IsProcessRunning(processes, companion)) {
+      if (!first) {
+        if (clock.TickMs() - start >= kCompanionStopBoundMs) {
+          still_running.push_back(companion);
+          break;
+        }
+        app.ProcessMessages();
+        clock.Sleep(kCompanionRetryPauseMs);
+      }
+      first = false;
+      EndProcessesByName(processes, companion);
+    }
+  }
+  return still_running;
+}
+
+}  // namespace install

@@ -1,0 +1,38 @@
+// Finding and ending the product's running programs by executable file name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "vcl/vcl.h"
+
+namespace install {
+
+// The text after the last "\" or ":" of an exe field (the whole field when it holds neither).
+std::string FileNamePart(const std::string& path);
+
+// Whether the file-name part of `exe_field` is `name`, ignoring case for a-z/A-Z only: accented
+// and other letters must be equal byte for byte.
+bool ProcessNameMatches(const std::string& exe_field, const std::string& name);
+
+// Whether a process named `name` shows in a fresh snapshot; false when none can be taken.
+bool IsProcessRunning(platform::Processes& processes, const std::string& name);
+
+// Asks every process named `name` in a fresh snapshot to end; one that will not is passed over.
+// No snapshot: nothing is ended.
+void EndProcessesByName(platform::Processes& processes, const std::string& name);
+
+// How long one companion program is given to go.
+inline constexpr int kCompanionStopBoundMs = 3000;
+// Pause between two attempts on the same companion program; messages are handled before it.
+inline constexpr int kCompanionRetryPauseMs = 50;
+
+// Stops the product's programs: the main program once, then each companion program in profile
+// order, ended and looked for again until it is gone or kCompanionStopBoundMs have passed on
+// `clock`. Returns the companion programs still running at the end (the installation goes on
+// regardless). Never throws by itself; exceptions of `app.ProcessMessages` pass.
+std::vector<std::string> StopProductPrograms(platform::Processes& processes, platform::Clock& clock,
+                                             vcl::Application& app);
+
+}  // namespace install
