@@ -17,6 +17,8 @@ class HeadlessBackend : public Backend {
     MessageIcon icon;
   };
 
+  // The user while the main loop runs (Run); without it the loop returns at once.
+  std::function<void(Form&)> on_run;
   // What "handle pending messages" does: a test may click Finish in the middle of a run.
   std::function<void()> on_process_messages;
   // The user in a modal dialog; should click one of its buttons. Without it the dialog
@@ -32,6 +34,7 @@ class HeadlessBackend : public Backend {
   std::vector<std::string> browse_titles;
   std::vector<std::string> modal_forms;  // names of the forms shown modally, in order
   int process_messages_calls = 0;
+  int runs = 0;  // times the main loop ran
   std::string title;
   bool initialized = false;
 

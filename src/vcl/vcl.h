@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,6 +60,9 @@ class Peer {
   virtual void Changed(Change what) = 0;
   // Redraw at once, without returning to the message loop.
   virtual void Repaint() = 0;
+  // The control is being destroyed: drop the pointer to it (and any window); it is called once,
+  // after which the control no longer refers to the peer.
+  virtual void Detached() {}
 };
 
 using Handler = std::function<void(Control& sender)>;
@@ -83,7 +87,8 @@ class Control {
   void SetEnabled(bool enabled);
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
-  // Visible and every parent visible (for a tab sheet: its page is the active one).
+  // Visible and every parent up to the form visible (for a tab sheet: its page is the active
+  // one). The form's own visibility is not counted; it is Visible() (shown by Run/ShowModal).
   bool Showing() const;
 
   // Place inside the parent, at 96 dpi.
@@ -110,6 +115,7 @@ class Control {
 
  protected:
   void Notify(Change what);
+  void SetCaptionQuietly(const std::string& text);  // no notification (the window has it)
 
  private:
   Kind kind_;
@@ -166,6 +172,7 @@ class PageControl : public Control {
   PageControl(Control* parent, std::string name)
       : Control(parent, Kind::kPageControl, std::move(name)) {}
   TabSheet* ActivePage() const { return active_; }
+  // Shows `page` (null: none). Throws std::logic_error if `page` is not one of this control's.
   void SetActivePage(TabSheet* page);
 
  private:
@@ -183,8 +190,8 @@ class RadioButton : public Control {
   RadioButton(Control* parent, std::string name)
       : Control(parent, Kind::kRadioButton, std::move(name)) {}
   bool Checked() const { return checked_; }
-  // Checking clears the other radio buttons of the same parent and runs OnClick; clearing runs
-  // nothing.
+  // Checking clears the other radio buttons of the same parent and runs OnClick (every time, also
+  // when it was checked already); clearing runs nothing.
   void SetChecked(bool checked);
   // A user's click: checks the button (which runs OnClick).
   void Click() override;
@@ -232,7 +239,9 @@ class ProgressBar : public Control {
   int Position() const { return position_; }
   void SetMin(int v);
   void SetMax(int v);
-  void SetPosition(int v);
+  void SetPosition(int v);  // kept as given; drawing clamps it into [min, max]
+  // Filled part, 0..1: position clamped into [min, max]; 0 when max <= min.
+  double Fraction() const;
 
  private:
   int min_ = 0, max_ = 100, position_ = 0;
@@ -249,10 +258,13 @@ class Form : public Control {
   int client_width = 0, client_height = 0;
   BorderStyle border = BorderStyle::kSingle;
 
-  // Shows the form modally over the main form; returns when it is closed.
+  // Shows the form modally over the main form; returns when it is closed or the application
+  // terminates, at once when it has already been asked to terminate. Without an application it
+  // does nothing.
   void ShowModal();
   bool InModal() const { return in_modal_; }
-  // Closes the form: ends a modal loop; on the main form, asks the application to terminate.
+  // Closes the form: ends a modal loop; on the main form, asks the application to terminate
+  // (the window stays until the loop ends); any other form is hidden.
   void Close();
   // Native window handle on Windows, 0 headless.
   uintptr_t Handle() const;
@@ -292,7 +304,7 @@ class Backend {
 
 class Application {
  public:
-  // The one application object; `backend` outlives it.
+  // The one application object; `backend` outlives it. Throws std::logic_error if one exists.
   explicit Application(Backend& backend);
   ~Application();
 
@@ -304,14 +316,18 @@ class Application {
   // error report, as form creation handlers run.
   void CreateForm(Form& form, const std::function<void()>& on_create = {});
   Form* MainForm() const { return main_; }
+  const std::vector<Form*>& Forms() const { return forms_; }  // in creation order
+  void Forget(Form& form);  // a form being destroyed leaves the list
 
-  // Shows the main form and handles messages until a termination request.
+  // Shows the main form and handles messages until a termination request; returns at once,
+  // showing nothing, when termination was requested before (or there is no main form).
   void Run();
   void ProcessMessages();
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
 
-  // Runs `f`; an exception that leaves it becomes the standard error report.
+  // Runs `f`; an exception that leaves it becomes the standard error report (a non-standard one
+  // reads "Unknown error"). Nothing escapes.
   void Dispatch(const std::function<void()>& f);
   // The standard error report: an error box titled with the application title.
   void ShowException(const std::exception& e);
@@ -323,6 +339,7 @@ class Application {
   Backend& backend_;
   std::string title_;
   Form* main_ = nullptr;
+  std::vector<Form*> forms_;
   bool terminated_ = false;
 };
 
