@@ -1,0 +1,26 @@
+// CRC-32 as IEEE 802.3 and zlib's crc32 define it (reflected polynomial 0xEDB88320, initial value
+// and final complement 0xFFFFFFFF), of a file on disk and of bytes in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace payload {
+
+constexpr size_t kCrcBlockSize = 256;  // bytes per read of the installer's check
+
+// CRC-32 of the whole file at `path`, re-read from disk through `files`: the table is filled anew,
+// then the file is read in reads of `block_size` bytes (0 means 256) while each read delivers a full
+// block. Larger blocks give the same value with fewer reads. Throws cw::IoError when the file cannot
+// be opened or a read fails; the file is closed on every path.
+uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path,
+                          size_t block_size = kCrcBlockSize);
+
+// Continues the CRC-32 `running` (0 to start) over `size` bytes at `data`; equal to zlib's
+// crc32(running, data, size). Never fails.
+uint32_t Crc32(const void* data, size_t size, uint32_t running = 0);
+
+}  // namespace payload

@@ -1,0 +1,157 @@
+#include "payload/inflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <new>
+
+#include "payload/crc32.h"
+
+namespace payload {
+namespace {
+
+constexpr size_t kOutChunk = 64 * 1024;  // bytes produced per inflate call at most
+constexpr size_t kInChunk = size_t{1} << 30;  // zlib counts input in uInt
+
+// The zlib state; released however the run ends.
+class Inflater {
+ public:
+  Inflater() = default;
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+  ~Inflater() {
+    if (ready_) inflateEnd(&z_);
+  }
+  // Z_OK, or zlib's error (Z_MEM_ERROR when out of memory).
+  int Init() {
+    int r = inflateInit(&z_);
+    ready_ = r == Z_OK;
+    return r;
+  }
+  z_stream& z() { return z_; }
+
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+};
+
+// Inflates the stream and hands each produced chunk, cut at `limit` bytes in all, to `sink`.
+// Lenient: stops as soon as `limit` bytes were handed over, as the installer does. Strict: goes on
+// to the end of the stream and reports longer output or trailing compressed bytes.
+template <class Sink>
+StreamCheck Run(const uint8_t* data, size_t size, uint64_t limit, bool strict, Sink&& sink) {
+  Inflater inflater;
+  int init = inflater.Init();
+  if (init == Z_MEM_ERROR) return StreamCheck::kNoMemory;
+  if (init != Z_OK) return StreamCheck::kCorrupt;
+  z_stream& z = inflater.z();
+  std::vector<uint8_t> out(kOutChunk);
+  size_t fed = 0;  // input bytes handed to zlib so far
+  uint64_t written = 0;
+  for (;;) {
+    if (z.avail_in == 0 && fed < size) {
+      size_t n = std::min(size - fed, kInChunk);
+      z.next_in = const_cast<Bytef*>(data + fed);
+      z.avail_in = static_cast<uInt>(n);
+      fed += n;
+    }
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    int r = inflate(&z, Z_NO_FLUSH);
+    size_t produced = out.size() - z.avail_out;
+    uint64_t take = std::min<uint64_t>(produced, limit - written);
+    if (take) sink(out.data(), static_cast<size_t>(take));
+    written += take;
+    if (produced > take) return StreamCheck::kLong;  // only reachable once the limit was met
+    if (!strict && written == limit) return StreamCheck::kOk;
+    switch (r) {
+      case Z_OK:
+        continue;
+      case Z_STREAM_END:
+        if (written < limit) return StreamCheck::kShort;
+        if (z.avail_in != 0 || fed < size) return StreamCheck::kTrailingBytes;
+        return StreamCheck::kOk;
+      case Z_BUF_ERROR:  // no progress: the input ran out before the stream's end
+        if (z.avail_in == 0 && fed == size) return StreamCheck::kShort;
+        return StreamCheck::kCorrupt;
+      case Z_MEM_ERROR:
+        return StreamCheck::kNoMemory;
+      default:  // Z_NEED_DICT, Z_DATA_ERROR, Z_STREAM_ERROR
+        return StreamCheck::kCorrupt;
+    }
+  }
+}
+
+}  // namespace
+
+bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, size_t size,
+                        uint32_t uncompressed_size, uint32_t stored_crc,
+                        const std::string& destination) {
+  bool failed = false;
+  try {
+    std::unique_ptr<platform::File> file = files.Create(destination);
+    if (uncompressed_size != 0) {
+      StreamCheck result = Run(compressed, size, uncompressed_size, /*strict=*/false,
+                               [&](const uint8_t* p, size_t n) { file->Write(p, n); });
+      failed = result != StreamCheck::kOk;
+    }
+    // The file is closed here, before the check reads it back.
+  } catch (const std::exception&) {  // cw::IoError from the file, std::bad_alloc
+    failed = true;
+  }
+  if (failed) return false;
+  return ComputeFileCRC32(files, destination) == stored_crc;
+}
+
+bool InflateEntryToFile(platform::FileSystem& files, const std::vector<uint8_t>& compressed,
+                        uint32_t uncompressed_size, uint32_t stored_crc,
+                        const std::string& destination) {
+  return InflateEntryToFile(files, compressed.data(), compressed.size(), uncompressed_size,
+                            stored_crc, destination);
+}
+
+const char* Describe(StreamCheck check) {
+  switch (check) {
+    case StreamCheck::kOk: return "correct";
+    case StreamCheck::kEmpty: return "no compressed bytes";
+    case StreamCheck::kCorrupt: return "corrupt zlib stream";
+    case StreamCheck::kShort: return "stream ends before the uncompressed size";
+    case StreamCheck::kLong: return "stream yields more than the uncompressed size";
+    case StreamCheck::kTrailingBytes: return "compressed bytes continue after the stream's end";
+    case StreamCheck::kCrcMismatch: return "CRC-32 mismatch";
+    case StreamCheck::kNoMemory: return "out of memory";
+  }
+  return "unknown";
+}
+
+StreamCheck VerifyEntryStream(const uint8_t* compressed, size_t size, uint32_t uncompressed_size,
+                              uint32_t stored_crc) {
+  if (size == 0) return StreamCheck::kEmpty;
+  uint32_t crc = 0;
+  StreamCheck result;
+  try {
+    result = Run(compressed, size, uncompressed_size, /*strict=*/true,
+                 [&](const uint8_t* p, size_t n) { crc = Crc32(p, n, crc); });
+  } catch (const std::bad_alloc&) {
+    return StreamCheck::kNoMemory;
+  }
+  if (result == StreamCheck::kOk && crc != stored_crc) return StreamCheck::kCrcMismatch;
+  return result;
+}
+
+bool InflateToMemory(const uint8_t* compressed, size_t size, uint32_t uncompressed_size,
+                     std::vector<uint8_t>& out) {
+  out.clear();
+  if (uncompressed_size == 0) return true;
+  try {
+    return Run(compressed, size, uncompressed_size, /*strict=*/false,
+               [&](const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }) ==
+           StreamCheck::kOk;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace payload

@@ -1,0 +1,57 @@
+// Turns one entry's compressed bytes (one zlib stream, 15-bit window) into its installed file and
+// checks the file against the entry's CRC-32; and the same check in memory for the packer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace payload {
+
+// Creates (or truncates) `destination` through `files` without creating any folder, inflates the
+// stream at `compressed` into it until exactly `uncompressed_size` bytes are written (what the
+// stream holds beyond is not written), closes it, then re-reads it from disk for its CRC-32.
+// The inflated data go to the file as they are produced, never whole in memory.
+// Returns true when the file was written in full and its CRC-32 equals `stored_crc`. Returns false,
+// without computing any CRC, when the file cannot be created or written, the stream is corrupt or
+// ends early, or memory runs out; bytes already written stay. A CRC mismatch returns false and
+// leaves the file. A failure of the re-read (cw::IoError) reaches the caller. An uncompressed size
+// of 0 makes an empty file without inflating anything. `compressed` is neither changed nor kept.
+bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, size_t size,
+                        uint32_t uncompressed_size, uint32_t stored_crc,
+                        const std::string& destination);
+bool InflateEntryToFile(platform::FileSystem& files, const std::vector<uint8_t>& compressed,
+                        uint32_t uncompressed_size, uint32_t stored_crc,
+                        const std::string& destination);
+
+// What a whole-entry check in memory found.
+enum class StreamCheck {
+  kOk,             // exactly uncompressed-size bytes, stream complete, CRC-32 equal
+  kEmpty,          // no compressed bytes at all (a stream takes at least 8)
+  kCorrupt,        // zlib refuses the stream (header, dictionary, deflate data, Adler-32)
+  kShort,          // the stream ends, or the bytes run out, before uncompressed-size bytes
+  kLong,           // the stream yields more than uncompressed-size bytes
+  kTrailingBytes,  // compressed bytes continue after the end of the stream
+  kCrcMismatch,    // the inflated bytes' CRC-32 differs from the stored one
+  kNoMemory,       // zlib could not get its state
+};
+
+// A short English phrase for `check`, e.g. "CRC-32 mismatch".
+const char* Describe(StreamCheck check);
+
+// Inflates `size` bytes at `compressed` in memory, in chunks, and checks them strictly against
+// the entry's sizes and CRC: a stream that the installer would accept but that is not exactly
+// what the layout asks for (longer output, trailing bytes) is reported too. Never throws.
+StreamCheck VerifyEntryStream(const uint8_t* compressed, size_t size, uint32_t uncompressed_size,
+                              uint32_t stored_crc);
+
+// Inflates the first `uncompressed_size` bytes of the stream into `out` (replaced), as the
+// installer would write them. False when the stream is corrupt or ends early (`out` then holds
+// what was produced) or memory runs out. Never throws.
+bool InflateToMemory(const uint8_t* compressed, size_t size, uint32_t uncompressed_size,
+                     std::vector<uint8_t>& out);
+
+}  // namespace payload

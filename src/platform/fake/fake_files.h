@@ -1,0 +1,103 @@
+// A file system fake over real files: the Windows path "X:\a\b" lives at <root>/X/a/b under a
+// temporary folder that the fake creates and removes with everything in it. Drive C exists from
+// the start. Paths are compared exactly as given after mapping (case-sensitive, unlike Windows);
+// "\" and "/" both separate. A path that is not "X:" or "X:\..." fails like a missing file.
+//
+// A test sets faults by Windows path (exact, after the same mapping) and reads back what the code
+// asked: opens, creations, every read with the size asked and delivered, the files still open.
+// Not thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_services.h"
+#include "platform/platform.h"
+
+namespace fake {
+
+class FakeFileSystem : public platform::FileSystem {
+ public:
+  struct ReadCall {
+    std::string path;       // as given to OpenRead
+    size_t asked = 0;       // bytes
+    size_t delivered = 0;   // bytes (0 also when the read threw)
+  };
+
+  // Makes the temporary root (under $TMPDIR or /tmp) with drive C. Throws cw::IoError on failure.
+  FakeFileSystem();
+  // Removes the root and everything under it.
+  ~FakeFileSystem() override;
+  FakeFileSystem(const FakeFileSystem&) = delete;
+  FakeFileSystem& operator=(const FakeFileSystem&) = delete;
+
+  // --- Faults (by Windows path) ---
+  std::set<std::string> uncreatable;        // Create throws "Access is denied."; nothing made
+  std::set<std::string> read_only;          // Create throws "Access is denied."; reads work
+  std::set<std::string> locked;             // held open by another program without sharing:
+                                            // Create and OpenRead throw; the file is untouched
+  std::set<std::string> unopenable;         // OpenRead throws
+  std::map<std::string, uint64_t> read_fails_at;   // a Read that would deliver the byte at this
+                                                   // offset or any later one throws
+  std::map<std::string, uint64_t> write_fails_at;  // a Write reaching this offset writes up to it,
+                                                   // then throws (a full disk)
+  std::set<std::string> uncreatable_folders;       // CreateFolder returns false, makes nothing
+  // What GetDiskSpace answers for any path of an existing drive; nullopt: the system cannot tell.
+  std::optional<platform::DiskSpace> disk_space =
+      platform::DiskSpace{uint64_t{20} << 30, uint64_t{100} << 30, uint64_t{20} << 30};
+
+  // --- Record ---
+  int open_reads = 0;               // OpenRead calls that succeeded
+  int creates = 0;                  // Create calls that succeeded
+  int open_files = 0;               // file objects not yet destroyed (closed)
+  std::vector<std::string> opened;  // paths of successful OpenRead calls, in order
+  std::vector<std::string> created; // paths of successful Create calls, in order
+  std::vector<std::string> folders_created;  // successful CreateFolder calls, in order
+  std::vector<std::string> disk_space_queries;
+  bool record_reads = true;         // keep every read in `reads` (switch off for huge files)
+  std::vector<ReadCall> reads;
+  Journal* journal = nullptr;       // "Create <path>", "CreateFolder <path>" lines
+
+  // --- Helpers for tests (they bypass faults and the record) ---
+  const std::string& root() const { return root_; }
+  // The host path of a Windows path; throws cw::IoError when it is not "X:" or "X:\...".
+  std::string UnixPath(const std::string& windows_path) const;
+  // Writes a whole file, creating its folders (and drive). Throws cw::IoError.
+  void WriteFile(const std::string& path, const std::string& content);
+  void WriteFile(const std::string& path, const std::vector<uint8_t>& content);
+  // A whole file's bytes; nullopt when there is no such file.
+  std::optional<std::string> ReadFile(const std::string& path) const;
+  bool FileExists(const std::string& path) const;
+  // Creates a folder and its parents (a drive is a folder "X:\").
+  void MakeFolders(const std::string& path);
+  // The reads of `path` in order, as (asked, delivered) sizes in bytes.
+  std::vector<std::pair<size_t, size_t>> ReadsOf(const std::string& path) const;
+
+  // --- platform::FileSystem ---
+  std::unique_ptr<platform::File> OpenRead(const std::string& path) override;
+  std::unique_ptr<platform::File> Create(const std::string& path) override;
+  bool CreateFolder(const std::string& path) override;
+  bool FolderExists(const std::string& path) override;
+  std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override;
+
+ private:
+  class FakeFile;
+  // Whether `set` holds a path that maps where `path` does.
+  bool Holds(const std::set<std::string>& set, const std::string& path) const;
+  const uint64_t* Find(const std::map<std::string, uint64_t>& map, const std::string& path) const;
+  std::optional<std::string> TryUnixPath(const std::string& windows_path) const;
+
+  std::string root_;
+};
+
+}  // namespace fake
+
+namespace platform {
+using FakeFileSystem = fake::FakeFileSystem;
+}  // namespace platform
