@@ -1,0 +1,21 @@
+#include "ui/find_control.h"
+
+#include <stdexcept>
+
+namespace ui {
+
+vcl::Control* FindControlOrNull(vcl::Control& root, const std::string& name) {
+  if (root.Name() == name) return &root;
+  for (vcl::Control* child : root.Children()) {
+    if (vcl::Control* found = FindControlOrNull(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+vcl::Control& FindControl(vcl::Control& root, const std::string& name) {
+  vcl::Control* found = FindControlOrNull(root, name);
+  if (!found) throw std::logic_error("window " + root.Name() + " has no control " + name);
+  return *found;
+}
+
+}  // namespace ui

@@ -1,0 +1,38 @@
+// The installation-folder page's logic: the disk-space figure of a drive, how it is written, and
+// the folder that a folder picked with Browse stands for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace ui {
+
+// What DiskSpaceFigure measures. Any other value counts as kTotal.
+enum DiskMeasure : uint8_t { kTotal = 0, kTotalFree = 1, kUsed = 2 };
+// Units of the figure: 1024 to this power bytes. Any other value counts as kMebibytes.
+enum DiskUnit : uint8_t { kBytes = 0, kKibibytes = 1, kMebibytes = 2, kGibibytes = 3, kTebibytes = 4 };
+
+// The drive's byte count chosen by `which`, divided by 1024^`unit` and rounded to hundredths
+// (ties to even). The free space is the drive's total free space, whatever quota applies to the
+// user. nullopt when the system cannot report the drive's counts (no such drive, not ready).
+std::optional<double> DiskSpaceFigure(platform::FileSystem& files, const std::string& path,
+                                      uint8_t which, uint8_t unit);
+
+// `figure` in the general number format: at most 15 significant digits, no thousands separator,
+// trailing zeros of the fraction dropped, no separator for a whole number, `decimal_separator`
+// between the whole part and the fraction.
+std::string FormatFigure(double figure, char decimal_separator);
+
+// The text of the free-space label: drive C:'s total free space in units of 1024^3 bytes,
+// formatted, then " Go"; empty when the drive cannot be queried.
+std::string FreeSpaceText(platform::FileSystem& files, platform::System& system);
+
+// The installation folder that `picked` (a file-system path from the folder picker) stands for:
+// the standard product folder itself when `picked` is exactly that (letter case included),
+// otherwise `picked`, a backslash unless it already ends with one, and the product folder name.
+std::string BrowsedInstallFolder(const std::string& picked);
+
+}  // namespace ui

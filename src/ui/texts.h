@@ -1,0 +1,111 @@
+// Every text the wizard shows, English and French. Texts are Windows-1252 bytes, used byte for
+// byte as the product has always shown them (its spelling slips included).
+//
+// A language set is a fixed list of (window, control, text) rows; both sets name the same controls
+// in the same order: the main window's caption, the cancel dialog, the completion dialog, then the
+// pages in page order. Texts shown later (the folder picker's title) are picked by language when
+// they are needed.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vcl/vcl.h"
+
+namespace ui {
+
+enum class Language { kEnglish, kFrench };
+
+// Which of the three windows a text belongs to.
+enum class Window { kMain, kInfo, kFinish };
+
+struct LanguageRow {
+  Window window;
+  const char* control;  // a control's name; "" is the window's own caption
+  const char* english;
+  const char* french;
+  const char* Text(Language language) const {
+    return language == Language::kEnglish ? english : french;
+  }
+};
+
+// The 38 rows the language handlers set, in the order they are applied.
+extern const std::array<LanguageRow, 38> kLanguageRows;
+
+// Sets every row of kLanguageRows in `language` on the three windows, in order, whatever they
+// held. Throws std::logic_error when a window lacks a named control (a fault of the build, never
+// of the user).
+void ApplyLanguageSet(Language language, vcl::Form& main, vcl::Form& info, vcl::Form& finish);
+
+// A text picked when it is needed.
+struct TextPair {
+  const char* english;
+  const char* french;
+};
+
+// The pick-by-language rule: the English text when `english` is checked, then the French one
+// when `french` is checked (the later test wins); nullopt when neither is, and the target keeps
+// what it had.
+std::optional<std::string> PickByLanguage(const vcl::RadioButton& english,
+                                          const vcl::RadioButton& french, const TextPair& text);
+
+// Title of the folder picker opened by Browse.
+inline constexpr TextPair kFolderPickerTitle = {"Search folder", "Rechercher un dossier"};
+
+// Texts that do not depend on the language.
+inline constexpr const char kDesignCaption[] = "Installation";  // main window, as built
+inline constexpr const char kChoiceEnglish[] =
+    "Choice a language installation of Glimmerfold DEMO, and click on Next to continue or Cancel "
+    "to abord installation.";
+inline constexpr const char kChoiceFrench[] =
+    "Choisissez un langage pour l'installation du Glimmerfold , puis cliquer sur Suivant continuer "
+    "ou Annuler pour arrêter l'installation.";
+inline constexpr const char kRadioEnglish[] = "Installation in english";
+inline constexpr const char kRadioFrench[] = "Installation en français";
+inline constexpr const char kMakerLabel[] = "Vantorel Cargowrighter";
+inline constexpr const char kDialogTitle[] = "Information";
+inline constexpr const char kFinishOk[] = "Ok";
+inline constexpr const char kFreeSpaceUnit[] = " Go";
+
+// Initial texts, shown before a language is chosen.
+inline constexpr const char kInitialTitle1[] = "Language choice/Choix du langage";
+inline constexpr const char kInitialNext1[] = "Next >>";
+inline constexpr const char kInitialAbord1[] = "Cancel";
+inline constexpr const char kInitialInfoHeading[] = "Important";
+inline constexpr const char kInitialInfoQuestion[] =
+    "L'instalation n'est pas compètement terminée, êtes-vous certain de vouloir annuler maintenant";
+inline constexpr const char kInitialInfoYes[] = "Oui";
+inline constexpr const char kInitialInfoNo[] = "Non";
+
+// The one message the installer words itself, before any language is chosen: French only.
+inline constexpr const char kSignatureError[] = "La signature de l'entête est invalide !";
+inline constexpr const char kSignatureErrorCaption[] = "Error";
+
+// When some files or shortcuts could not be installed: the message box that lists them, and the
+// completion dialog's message in their place of "the installation is completed".
+inline constexpr TextPair kFailureCaption = {"Error", "Erreur"};
+inline constexpr TextPair kFailedFilesIntro = {"These files could not be installed:",
+                                               "Ces fichiers n'ont pas pu être installés :"};
+inline constexpr TextPair kFailedShortcutsIntro = {"These shortcuts could not be created:",
+                                                   "Ces raccourcis n'ont pas pu être créés :"};
+// Followed by the number of names left out, then kMoreSuffix.
+inline constexpr TextPair kMorePrefix = {"... and ", "... et "};
+inline constexpr TextPair kMoreSuffix = {" more", " de plus"};
+inline constexpr TextPair kCompletedWithErrors = {"The installation ended with errors.",
+                                                  "Installation terminée avec des erreurs."};
+
+}  // namespace ui
+
+namespace ui {
+
+// How many names of each list the failure report shows before "... and N more".
+inline constexpr size_t kFailureReportListed = 15;
+
+// The message that tells the user which destination files and which shortcuts failed, in
+// `language`; a list that is empty is left out. Never fails.
+std::string FailureReport(Language language, const std::vector<std::string>& files,
+                          const std::vector<std::string>& shortcuts);
+
+}  // namespace ui

@@ -1,0 +1,161 @@
+#include "ui/folder_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kGiB = uint64_t{1} << 30;
+
+// Only the disk query matters here.
+class DiskOnly : public platform::FileSystem {
+ public:
+  std::optional<platform::DiskSpace> disk;
+  std::vector<std::string> asked;
+
+  std::unique_ptr<platform::File> OpenRead(const std::string&) override {
+    throw std::logic_error("not used");
+  }
+  std::unique_ptr<platform::File> Create(const std::string&) override {
+    throw std::logic_error("not used");
+  }
+  bool CreateFolder(const std::string&) override { return false; }
+  bool FolderExists(const std::string&) override { return false; }
+  std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override {
+    asked.push_back(path);
+    return disk;
+  }
+};
+
+class SeparatorOnly : public platform::System {
+ public:
+  char separator = '.';
+  std::string WindowsFolder() override { return "C:\\WINDOWS"; }
+  std::string SystemFolder() override { return "C:\\WINDOWS\\system32"; }
+  std::string ModuleFileName() override { return "C:\\extractor.exe"; }
+  char DecimalSeparator() override { return separator; }
+};
+
+struct FigureCase {
+  uint8_t which, unit;
+  double expected;
+};
+
+// A drive of 1200 GiB with 300.5 GiB free; the caller's own share (quota) is smaller and never
+// counts.
+TEST(DiskSpaceFigure, EveryMeasureAndUnit) {
+  DiskOnly files;
+  files.disk = platform::DiskSpace{kGiB, 1200 * kGiB, 300 * kGiB + kGiB / 2};
+  const FigureCase cases[] = {
+      {0, 0, 1288490188800.0},  // total, bytes
+      {0, 1, 1258291200.0},     // KiB
+      {0, 2, 1228800.0},        // MiB
+      {0, 3, 1200.0},           // GiB
+      {0, 4, 1.17},             // TiB: 1.171875, rounded
+      {0, 5, 1228800.0},        // unknown unit: MiB
+      {0, 255, 1228800.0},
+      {1, 3, 300.5},            // total free, never the caller's share
+      {1, 2, 307712.0},
+      {1, 4, 0.29},             // 0.29345703125
+      {2, 3, 899.5},            // used
+      {2, 0, 965830770688.0},
+      {3, 3, 1200.0},           // unknown measure: total
+      {200, 9, 1228800.0},
+  };
+  for (const FigureCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "which " << int(c.which) << " unit " << int(c.unit));
+    const std::optional<double> figure = ui::DiskSpaceFigure(files, "D:\\", c.which, c.unit);
+    ASSERT_TRUE(figure.has_value());
+    EXPECT_DOUBLE_EQ(*figure, c.expected);
+  }
+  EXPECT_EQ(files.asked.front(), "D:\\");
+}
+
+TEST(DiskSpaceFigure, RoundsTiesToEvenInPowersOf1024) {
+  struct Case {
+    uint64_t free_bytes;
+    double expected;
+  } cases[] = {
+      {kGiB / 8, 0.12},             // 0.125: tie, down to even
+      {3 * kGiB / 8, 0.38},         // 0.375: tie, up to even
+      {9 * kGiB / 8, 1.12},         // 1.125
+      {1000000000, 0.93},           // 10^9 bytes are 0.93 GiB, not 1
+      {kGiB - 1, 1.0},              // just under one GiB rounds up
+      {0, 0.0},
+  };
+  DiskOnly files;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.free_bytes);
+    files.disk = platform::DiskSpace{0, 4 * kGiB, c.free_bytes};
+    EXPECT_DOUBLE_EQ(*ui::DiskSpaceFigure(files, "C:\\", 1, 3), c.expected);
+  }
+}
+
+TEST(DiskSpaceFigure, UndeterminableDriveHasNoFigure) {
+  DiskOnly files;
+  EXPECT_FALSE(ui::DiskSpaceFigure(files, "C:\\", 1, 3).has_value());
+}
+
+TEST(FormatFigure, GeneralFormatWithRegionalSeparator) {
+  struct Case {
+    double figure;
+    char separator;
+    const char* text;
+  } cases[] = {
+      {12.5, '.', "12.5"},
+      {12.5, ',', "12,5"},
+      {12.0, ',', "12"},          // no separator for a whole number
+      {12.1, '.', "12.1"},        // tenths only: one digit
+      {0.29, ',', "0,29"},
+      {1.17, '.', "1.17"},        // not 1.16999999999999993
+      {1234567.89, '.', "1234567.89"},  // no thousands separator
+      {1288490188800.0, ',', "1288490188800"},
+      {0.0, '.', "0"},
+      {1e20, '.', "1E20"},        // beyond 15 digits: exponent, as the general format writes it
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ui::FormatFigure(c.figure, c.separator), c.text) << c.figure;
+  }
+}
+
+TEST(FreeSpaceText, DriveCTotalFreeInGigabytes) {
+  DiskOnly files;
+  SeparatorOnly system;
+  files.disk = platform::DiskSpace{kGiB, 1200 * kGiB, 300 * kGiB + kGiB / 2};
+  system.separator = ',';
+  EXPECT_EQ(ui::FreeSpaceText(files, system), "300,5 Go");
+  system.separator = '.';
+  files.disk->total_free = 12 * kGiB;
+  EXPECT_EQ(ui::FreeSpaceText(files, system), "12 Go");
+  EXPECT_EQ(files.asked, (std::vector<std::string>{"C:\\", "C:\\"}));
+}
+
+TEST(FreeSpaceText, EmptyWhenDriveCCannotBeQueried) {
+  DiskOnly files;
+  SeparatorOnly system;
+  EXPECT_EQ(ui::FreeSpaceText(files, system), "");
+}
+
+TEST(BrowsedInstallFolder, FolderRule) {
+  struct Case {
+    const char* picked;
+    const char* folder;
+  } cases[] = {
+      {"D:\\", "D:\\Glimmerfold"},  // a drive root has its backslash already
+      {"D:\\Apps", "D:\\Apps\\Glimmerfold"},
+      {"C:\\Program Files\\Vantorel\\Glimmerfold", "C:\\Program Files\\Vantorel\\Glimmerfold"},
+      {"c:\\program files\\vantorel\\glimmerfold",
+       "c:\\program files\\vantorel\\glimmerfold\\Glimmerfold"},  // other case: another folder
+      {"E:\\Tools\\Glimmerfold", "E:\\Tools\\Glimmerfold\\Glimmerfold"},
+      {"C:\\Program Files\\Vantorel\\Glimmerfold DEMO",
+       "C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Glimmerfold"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::BrowsedInstallFolder(c.picked), c.folder);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include "ui/texts.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(Texts, AreWindows1252Bytes) {
+  // "Installation de Glimmerfold version 3.2 DÉMO": É is one byte, 0xC9.
+  const std::string caption = ui::kLanguageRows[0].french;
+  EXPECT_EQ(caption.substr(caption.size() - 4), "D\xC9MO");
+  EXPECT_EQ(std::string(ui::kSignatureError), "La signature de l'ent\xEAte est invalide !");
+  EXPECT_EQ(std::string(ui::kRadioFrench), "Installation en fran\xE7" "ais");
+}
+
+TEST(PickByLanguage, LaterCheckedLanguageWinsAndNeitherKeeps) {
+  vcl::Form form("f");
+  vcl::RadioButton english(&form, "RadioButton1"), french(&form, "RadioButton2");
+  EXPECT_FALSE(ui::PickByLanguage(english, french, ui::kFolderPickerTitle).has_value());
+  english.SetChecked(true);
+  EXPECT_EQ(ui::PickByLanguage(english, french, ui::kFolderPickerTitle), "Search folder");
+  french.SetChecked(true);
+  EXPECT_EQ(ui::PickByLanguage(english, french, ui::kFolderPickerTitle), "Rechercher un dossier");
+}
+
+TEST(ApplyLanguageSet, WindowWithoutADescribedControlIsAFaultOfTheBuild) {
+  vcl::Form main("frmPrincip"), info("InfoForm"), finish("MessFinishForm");
+  EXPECT_THROW(ui::ApplyLanguageSet(ui::Language::kEnglish, main, info, finish), std::logic_error);
+}
+
+std::vector<std::string> Names(const char* stem, int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) names.push_back(stem + std::to_string(i));
+  return names;
+}
+
+TEST(FailureReport, ListsFilesThenShortcutsInTheLanguage) {
+  const std::vector<std::string> files = {"C:\\G\\Glimfold.exe", "C:\\G\\Gld.ico"};
+  const std::vector<std::string> links = {"D:\\Desk\\Vantorel Glimmerfold DEMO.lnk"};
+  EXPECT_EQ(ui::FailureReport(ui::Language::kEnglish, files, links),
+            "These files could not be installed:\nC:\\G\\Glimfold.exe\nC:\\G\\Gld.ico\n\n"
+            "These shortcuts could not be created:\nD:\\Desk\\Vantorel Glimmerfold DEMO.lnk");
+  EXPECT_EQ(ui::FailureReport(ui::Language::kFrench, {}, links),
+            "Ces raccourcis n'ont pas pu \xEAtre cr\xE9\xE9s :\n"
+            "D:\\Desk\\Vantorel Glimmerfold DEMO.lnk");
+}
+
+TEST(FailureReport, LongListStaysReadable) {
+  const std::string fifteen = ui::FailureReport(ui::Language::kEnglish, Names("f", 15), {});
+  EXPECT_NE(fifteen.find("\nf15"), std::string::npos);
+  EXPECT_EQ(fifteen.find("more"), std::string::npos);
+
+  const std::string english = ui::FailureReport(ui::Language::kEnglish, Names("f", 40), {});
+  EXPECT_NE(english.find("\nf15\n... and 25 more"), std::string::npos) << english;
+  EXPECT_EQ(english.find("f16"), std::string::npos);
+  const std::string french = ui::FailureReport(ui::Language::kFrench, Names("f", 16), {});
+  EXPECT_NE(french.find("\nf15\n... et 1 de plus"), std::string::npos) << french;
+}
+
+}  // namespace
