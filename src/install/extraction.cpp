@@ -1,0 +1,181 @@
+#include "install/extraction.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "install/processes.h"
+#include "install/texts.h"
+#include "payload/inflate.h"
+#include "payload/layout.h"
+#include "profile/profile.h"
+
+namespace install {
+namespace {
+
+// Reads exactly `count` bytes; fewer before the end of the file is a read error.
+void ReadExact(platform::File& file, uint8_t* buffer, size_t count) {
+  size_t got = 0;
+  while (got < count) {
+    size_t n = file.Read(buffer + got, count - got);
+    if (n == 0) throw cw::IoError("Read beyond end of file");
+    got += n;
+  }
+}
+
+std::string EntryName(int32_t first, int32_t last) {
+  if (first == last) return "entry " + std::to_string(first);
+  return "entries " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+class Extraction {
+ public:
+  Extraction(Context& context, Failures& failures)
+      : c_(context), p_(context.platform), failures_(failures) {}
+
+  void Run();
+
+ private:
+  std::string Destination(const std::string& stored_path) {
+    return DestinationFor(stored_path, c_.folder.Text(), p_.system.SystemFolder());
+  }
+
+  // Handles pending messages when kPumpIntervalMs have passed since the last time.
+  void PumpByTime() {
+    if (p_.clock.TickMs() - last_pump_ >= kPumpIntervalMs) Pump();
+  }
+  void Pump() {
+    c_.app.ProcessMessages();
+    last_pump_ = p_.clock.TickMs();
+  }
+
+  // One entry at `offset_` (index `i`); moves `offset_` to where the next header lies, and
+  // clears `next_known_` when it cannot be found. Throws on any failure; `name` then says what
+  // to tell (empty: the header was not read), and `told` that it was told already.
+  void Entry(int32_t i, std::string& name, bool& told);
+
+  Context& c_;
+  platform::Platform& p_;
+  Failures& failures_;
+  std::unique_ptr<platform::File> file_;
+  uint64_t file_size_ = 0;
+  uint64_t offset_ = 0;
+  bool next_known_ = true;  // false once no later header can be located
+  int64_t last_pump_ = 0;
+};
+
+void Extraction::Entry(int32_t i, std::string& name, bool& told) {
+  Pump();
+  const uint64_t header_at = offset_;
+  // Until the header is read, the next one cannot be found.
+  next_known_ = false;
+  if (header_at + payload::kEntryHeaderSize > file_size_) {
+    throw cw::IoError("Read beyond end of file");
+  }
+  uint8_t raw[payload::kEntryHeaderSize];
+  file_->Seek(header_at);
+  ReadExact(*file_, raw, sizeof raw);
+  const payload::EntryHeader header = payload::ParseEntryHeader(raw);
+  name = Destination(header.stored_path);
+
+  // The next header follows this entry's compressed bytes, whatever happens to them.
+  const uint64_t data_at = header_at + payload::kEntryHeaderSize;
+  offset_ = data_at + header.compressed_size;
+  next_known_ = true;
+  if (offset_ > file_size_) throw cw::IoError("Read beyond end of file");
+
+  std::vector<uint8_t> compressed(header.compressed_size);
+  file_->Seek(data_at);
+  size_t got = 0;
+  while (got < compressed.size()) {
+    PumpByTime();
+    size_t n = file_->Read(compressed.data() + got,
+                           std::min(kReadChunkBytes, compressed.size() - got));
+    if (n == 0) throw cw::IoError("Read beyond end of file");
+    got += n;
+  }
+
+  const std::string destination = Destination(header.stored_path);
+  name = destination;
+  const bool verified = payload::InflateEntryToFile(p_.files, compressed, header.uncompressed_size,
+                                                    header.stored_crc, destination);
+  if (!verified) {
+    failures_.files.push_back(destination);
+    told = true;
+  }
+  c_.files_bar.SetPosition(i);
+  compressed = std::vector<uint8_t>();
+  Pump();
+}
+
+void Extraction::Run() {
+  c_.pages.SetActivePage(&c_.progress_page);
+  c_.files_bar.SetPosition(0);
+  c_.steps_bar.SetPosition(0);
+
+  PickByLanguage(c_.status_files, kCreateFolderText, c_.english, c_.french);
+  c_.status_files.Repaint();
+  for (const char* subfolder : profile::kProductSubfolders) {
+    ForceDirectories(p_.files, c_.folder.Text() + subfolder);
+    c_.main_window.Repaint();
+  }
+  PickByLanguage(c_.status_files, kInProgressText, c_.english, c_.french);
+  c_.main_window.Repaint();
+
+  file_ = p_.files.OpenRead(p_.system.ModuleFileName());
+  file_size_ = file_->Size();
+  file_->Seek(c_.payload_start);
+  offset_ = c_.payload_start;
+  c_.files_bar.SetMax(c_.entry_count);
+  c_.files_bar.SetMin(0);
+  c_.files_bar.SetPosition(0);
+
+  for (int32_t i = 1; i <= c_.entry_count; ++i) {
+    if (!next_known_) {
+      // Nothing after an unreadable header can be found: every later entry fails alike.
+      failures_.files.push_back(EntryName(i, c_.entry_count));
+      break;
+    }
+    std::string name;
+    bool told = false;
+    try {
+      Entry(i, name, told);
+    } catch (const std::exception&) {
+      // Any failure, std::bad_alloc for the buffer included, ends this entry only.
+      if (!told) failures_.files.push_back(name.empty() ? EntryName(i, i) : name);
+    }
+  }
+  file_.reset();
+
+  c_.status_files.SetCaption("");
+  c_.main_window.Repaint();
+  PickByLanguage(c_.status_files, kFinishedText, c_.english, c_.french);
+  c_.main_window.Repaint();
+}
+
+}  // namespace
+
+std::string DestinationFor(const std::string& stored_path, const std::string& install_folder,
+                           const std::string& system_folder) {
+  if (install_folder == profile::kDefaultInstallFolder) return stored_path;
+  const std::string name = payload::FileNamePart(stored_path);
+  for (const char* file : profile::kApplicationFiles) {
+    if (name == file) return install_folder + "\\" + name;
+  }
+  return system_folder + "\\" + name;
+}
+
+bool ForceDirectories(platform::FileSystem& files, const std::string& path) {
+  std::string dir = path;
+  while (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  if (dir.size() < 3 || files.FolderExists(dir)) return true;
+  size_t cut = dir.find_last_of('\\');
+  if (cut != std::string::npos && !ForceDirectories(files, dir.substr(0, cut))) return false;
+  return files.CreateFolder(dir) || files.FolderExists(dir);
+}
+
+void RunExtraction(Context& context, Failures& failures) { Extraction(context, failures).Run(); }
+
+}  // namespace install

@@ -1,0 +1,35 @@
+// The extraction run: progress page, the two product subfolders, then every payload entry read
+// from the installer's own file, put at its destination and checked.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "install/installation.h"
+#include "platform/platform.h"
+
+namespace install {
+
+// Where an entry with `stored_path` goes: the stored path itself when `install_folder` is the
+// default installation folder byte for byte; else install_folder + "\" + its file-name part when
+// that is one of the application files (exact case); else system_folder + "\" + file-name part.
+std::string DestinationFor(const std::string& stored_path, const std::string& install_folder,
+                           const std::string& system_folder);
+
+// Creates `path` and every missing folder above it; true when it exists afterwards. A drive root
+// such as "C:" counts as existing.
+bool ForceDirectories(platform::FileSystem& files, const std::string& path);
+
+// Compressed bytes are read in chunks of this size straight into the entry's buffer...
+inline constexpr size_t kReadChunkBytes = 256 * 1024;
+// ...and pending messages are handled whenever this much time has passed since the last time.
+inline constexpr int kPumpIntervalMs = 50;
+
+// Runs from the page switch to "Finished". An entry that cannot be read, written or verified
+// ends that entry only and is named in `failures.files` (its destination, or "entry <k>" /
+// "entries <k> to <n>" when its header could not be read). Throws cw::Error (cw::IoError) when
+// the installer file cannot be opened, sized or positioned at the payload start; the file is
+// closed and the status line is not set to "Finished".
+void RunExtraction(Context& context, Failures& failures);
+
+}  // namespace install

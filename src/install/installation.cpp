@@ -1,0 +1,40 @@
+#include "install/installation.h"
+
+#include "install/companions.h"
+#include "install/extraction.h"
+#include "install/integration.h"
+#include "install/processes.h"
+#include "install/runkey.h"
+#include "profile/profile.h"
+
+namespace install {
+namespace {
+
+// Messages are handled while the programs are stopped, when the folder page and its Next button
+// are still there: a second click must not start a second installation inside the first.
+bool g_running = false;
+
+class RunningFlag {
+ public:
+  RunningFlag() { g_running = true; }
+  ~RunningFlag() { g_running = false; }
+};
+
+}  // namespace
+
+void RunInstallation(Context& context) {
+  if (g_running) return;
+  RunningFlag running;
+  platform::Platform& p = context.platform;
+
+  SetRunKeyValue(p.registry, profile::kRunKeyMarker, "", RunKeyMode::kWrite);
+  StopProductPrograms(p.processes, p.clock, context.app);
+
+  Failures failures;
+  RunExtraction(context, failures);
+  RunDesktopIntegration(context, failures);
+  CloseInstallation(p, context.main_window.Handle());
+  if (context.finish) context.finish(failures);
+}
+
+}  // namespace install

@@ -1,0 +1,133 @@
+#include "install/integration.h"
+
+#include <memory>
+
+#include "install/texts.h"
+#include "profile/profile.h"
+
+namespace install {
+namespace {
+
+platform::SpecialFolder ShellFolderOf(profile::LinkFolder folder) {
+  return folder == profile::LinkFolder::kDesktop ? platform::SpecialFolder::kDesktopDirectory
+                                                 : platform::SpecialFolder::kPrograms;
+}
+
+class Integration {
+ public:
+  Integration(Context& context, Failures& failures)
+      : c_(context),
+        p_(context.platform),
+        failures_(failures),
+        settings_file_(p_.system.WindowsFolder() + profile::kSettingsFile) {}
+
+  void Run();
+
+ private:
+  void WriteSetting(const std::string& section, const std::string& key, const std::string& value) {
+    if (!p_.ini.WriteString(settings_file_, section, key, value)) {
+      throw cw::Error("Unable to write to " + settings_file_);
+    }
+  }
+
+  // The three properties of a shortcut to installation folder + `target`.
+  void SetProperties(platform::ShellLink& link, const char* target) {
+    std::string path = c_.folder.Text() + target;
+    link.SetPath(path);
+    link.SetWorkingDirectory(path.substr(0, path.find_last_of('\\') + 1));
+    link.SetIconLocation(path, 0);
+  }
+
+  // Saves `link` as the shortcut of `row` and records its path in the settings file.
+  void Save(platform::ShellLink& link, const profile::Shortcut& row) {
+    std::optional<std::string> folder = p_.shell.SpecialFolderPath(ShellFolderOf(row.folder));
+    if (!folder) {
+      failures_.shortcuts.push_back(row.link_path + 1);  // no folder to name: the link itself
+      return;
+    }
+    std::string link_path = *folder + row.link_path;
+    if (!link.Save(link_path)) failures_.shortcuts.push_back(link_path);
+    WriteSetting("ShortCut", row.settings_key, link_path);
+  }
+
+  void SetUninstallValue(platform::RegistryKey* key, const std::string& name,
+                         const std::string& value) {
+    if (!key || !key->SetString(name, value)) {
+      throw cw::Error("Failed to set data for '" + name + "'");
+    }
+  }
+
+  Context& c_;
+  platform::Platform& p_;
+  Failures& failures_;
+  const std::string settings_file_;
+};
+
+void Integration::Run() {
+  vcl::ProgressBar& bar = c_.steps_bar;
+  bar.SetMin(0);
+  bar.SetMax(7);
+  bar.SetPosition(0);
+  PickByLanguage(c_.status_steps, kShortcutsText, c_.english, c_.french, &c_.main_window);
+
+  CreateShellSubfolder(p_.shell, p_.files, profile::kProgramsFolderLevel1,
+                       platform::SpecialFolder::kPrograms);
+  CreateShellSubfolder(p_.shell, p_.files, profile::kProgramsFolderLevel2,
+                       platform::SpecialFolder::kPrograms);
+
+  // Rows 0 (desktop, optional) and 1 are the same object saved twice.
+  const auto& rows = profile::kShortcuts;
+  std::unique_ptr<platform::ShellLink> link = p_.shell.CreateShellLink();
+  SetProperties(*link, rows[0].target);
+  if (c_.desktop_shortcut.Checked()) Save(*link, rows[0]);
+  bar.SetPosition(1);
+  Save(*link, rows[1]);
+  bar.SetPosition(2);
+  for (size_t r = 2; r < rows.size(); ++r) {
+    link = p_.shell.CreateShellLink();  // the previous object goes once the new one exists
+    SetProperties(*link, rows[r].target);
+    Save(*link, rows[r]);
+    bar.SetPosition(int(r) + 1);
+  }
+  link.reset();
+
+  if (c_.english.Checked()) WriteSetting("Language", "Lang", "English");
+  if (c_.french.Checked()) WriteSetting("Language", "Lang", "Francais");
+  bar.SetPosition(6);
+  WriteSetting("AppPath", "Path", c_.folder.Text());
+
+  PickByLanguage(c_.status_steps, kRegistryText, c_.english, c_.french, &c_.main_window);
+  DelayWithMessages(c_.app, p_.clock, 0);
+
+  {
+    std::unique_ptr<platform::RegistryKey> key =
+        p_.registry.Open(profile::kUninstallKey, /*create=*/true);
+    SetUninstallValue(key.get(), "DisplayName", profile::kUninstallDisplayName);
+    SetUninstallValue(key.get(), "UninstallString",
+                      p_.system.WindowsFolder() + profile::kUninstallerName);
+    SetUninstallValue(key.get(), "DisplayIcon", c_.folder.Text() + profile::kDisplayIconSuffix);
+  }
+  bar.SetPosition(7);
+}
+
+}  // namespace
+
+void DelayWithMessages(vcl::Application& app, platform::Clock& clock, int ms) {
+  const int64_t until = clock.NowMs() + ms;
+  do {
+    app.ProcessMessages();
+  } while (clock.NowMs() <= until);
+}
+
+void CreateShellSubfolder(platform::Shell& shell, platform::FileSystem& files,
+                          const std::string& relative, platform::SpecialFolder folder) {
+  std::optional<std::string> base = shell.SpecialFolderPath(folder);
+  if (!base) return;
+  files.CreateFolder(*base + "\\" + relative);
+}
+
+void RunDesktopIntegration(Context& context, Failures& failures) {
+  Integration(context, failures).Run();
+}
+
+}  // namespace install

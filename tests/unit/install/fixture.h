@@ -1,0 +1,101 @@
+// A headless wizard around the installation engine: the controls the engine reads and updates,
+// the fake platform and an installer file built in memory.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "install/installation.h"
+#include "platform/fake/fake_platform.h"
+#include "vcl/headless.h"
+#include "vcl/vcl.h"
+
+namespace installtest {
+
+struct PayloadFile {
+  std::string stored_path;
+  std::string content;
+  bool wrong_crc = false;  // store a CRC that does not match the content
+};
+
+struct BuiltInstaller {
+  std::string bytes;
+  uint32_t payload_start = 0;
+  int32_t entry_count = 0;
+  std::vector<uint64_t> header_offsets;  // of each entry
+};
+
+// Program image of `image_size` bytes, then the entries (zlib streams), then the trailer.
+BuiltInstaller BuildInstaller(const std::vector<PayloadFile>& files, uint32_t image_size = 4096);
+// A raw entry header and trailer.
+std::string EntryHeader(const std::string& stored_path, uint32_t compressed, uint32_t uncompressed,
+                        uint32_t crc);
+std::string Trailer(int32_t entry_count, uint32_t payload_start);
+
+// Passes everything to the fake file system, but the n-th read of the installer file fails once
+// (the fake's own read faults fail every read from an offset on).
+class TestFiles : public platform::FileSystem {
+ public:
+  TestFiles(platform::FileSystem& inner, std::string module)
+      : inner_(inner), module_(std::move(module)) {}
+
+  int module_read_fails_at = 0;  // 1-based; 0: never
+  int module_reads = 0;
+
+  std::unique_ptr<platform::File> OpenRead(const std::string& path) override;
+  std::unique_ptr<platform::File> Create(const std::string& path) override {
+    return inner_.Create(path);
+  }
+  bool CreateFolder(const std::string& path) override { return inner_.CreateFolder(path); }
+  bool FolderExists(const std::string& path) override { return inner_.FolderExists(path); }
+  std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override {
+    return inner_.GetDiskSpace(path);
+  }
+
+ private:
+  platform::FileSystem& inner_;
+  std::string module_;
+};
+
+// The main window's controls the engine uses, a fake platform and the engine's context.
+struct Wizard {
+  Wizard();
+
+  // Writes `installer` as the program's own file and takes its payload values.
+  void Install(const BuiltInstaller& installer);
+  // Runs the installation as the click handler would; returns the error text, if any.
+  std::optional<std::string> Run();
+
+  vcl::HeadlessBackend backend;
+  vcl::Application app{backend};
+  vcl::Form main{"frmPrincip"};
+  vcl::PageControl pages{&main, "PageControl1"};
+  vcl::TabSheet language_page{&pages, "TabSheet1"};
+  vcl::TabSheet folder_page{&pages, "TabSheet5"};
+  vcl::TabSheet progress_page{&pages, "TabSheet7"};
+  vcl::RadioButton english{&language_page, "RadioButton1"};
+  vcl::RadioButton french{&language_page, "RadioButton2"};
+  vcl::Edit folder{&folder_page, "EditFolder"};
+  vcl::CheckBox desktop{&folder_page, "CheckBox3"};
+  vcl::Label status_files{&progress_page, "lblFichier"};
+  vcl::Label status_steps{&progress_page, "Label3"};
+  vcl::ProgressBar files_bar{&progress_page, "AdvProgressBar1"};
+  vcl::ProgressBar steps_bar{&progress_page, "AdvProgressBar2"};
+
+  fake::Journal journal;
+  fake::FakePlatform fakes;
+  TestFiles files{fakes.files, fakes.system.module_file};
+  platform::Platform platform{files,          fakes.system, fakes.clock,    fakes.registry,
+                              fakes.ini,      fakes.shell,  fakes.processes};
+  install::Context context;
+
+  int finish_calls = 0;
+  install::Failures failures;  // as handed to finish
+};
+
+}  // namespace installtest

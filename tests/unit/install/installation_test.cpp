@@ -1,0 +1,462 @@
+#include "install/installation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "install/extraction.h"
+#include "install/processes.h"
+#include "profile/profile.h"
+#include "tests/unit/install/fixture.h"
+
+// The largest single allocation made while `g_watch_allocations` is set: an entry whose size
+// lies past the end of the installer file must not be given memory.
+static bool g_watch_allocations = false;
+static size_t g_largest_allocation = 0;
+
+void* operator new(size_t size) {
+  if (g_watch_allocations) g_largest_allocation = std::max(g_largest_allocation, size);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+using installtest::BuildInstaller;
+using installtest::BuiltInstaller;
+using installtest::PayloadFile;
+using installtest::Wizard;
+
+const std::string kFolder = profile::kDefaultInstallFolder;
+const std::string kMainPath = kFolder + "\\Glimfold.exe";
+const std::string kIsoPath = kFolder + "\\Iso\\disc.iso";
+const std::string kCompanionPath = "C:\\WINDOWS\\system32\\kelrun.exe";
+const std::string kSettings = "C:\\WINDOWS\\GlimfoldDEMO.ini";
+const std::string kPrograms = "C:\\Profile\\Start Menu\\Programs";
+const std::string kDesktop = "C:\\Profile\\Desktop";
+
+// Bytes that do not compress much, so an entry's compressed size is near its length.
+std::string Noise(size_t size, uint32_t seed) {
+  std::string s(size, '\0');
+  for (char& c : s) {
+    seed = seed * 1664525u + 1013904223u;
+    c = char(seed >> 24);
+  }
+  return s;
+}
+
+std::vector<PayloadFile> ThreeFiles() {
+  return {{kMainPath, std::string(5000, 'G')},
+          {kIsoPath, Noise(200 * 1024, 7)},
+          {kCompanionPath, "companion program"}};
+}
+
+// Whether the journal lines starting with each of `prefixes` come in this order.
+bool InOrder(const fake::Journal& journal, const std::vector<std::string>& prefixes) {
+  size_t at = 0;
+  for (const std::string& prefix : prefixes) {
+    while (at < journal.size() && journal[at].rfind(prefix, 0) != 0) ++at;
+    if (at == journal.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
+TEST(DestinationFor, FollowsTheFolderAndTheApplicationFileList) {
+  const std::string sys = "C:\\WINDOWS\\system32";
+  struct Case {
+    std::string folder, stored, expected;
+  } cases[] = {
+      // The default folder: every stored path as it is, also outside the folder.
+      {kFolder, kMainPath, kMainPath},
+      {kFolder, "C:\\WINDOWS\\system32\\kelrun.exe", "C:\\WINDOWS\\system32\\kelrun.exe"},
+      {kFolder, "D:\\anything\\else.dat", "D:\\anything\\else.dat"},
+      // The same folder in other case or with a trailing backslash is another folder.
+      {"C:\\program files\\Vantorel\\Glimmerfold DEMO", kMainPath,
+       "C:\\program files\\Vantorel\\Glimmerfold DEMO\\Glimfold.exe"},
+      {kFolder + "\\", kMainPath, kFolder + "\\\\Glimfold.exe"},
+      // Another folder: listed names go there, anything else to the system folder.
+      {"C:\\Games\\Glim", kMainPath, "C:\\Games\\Glim\\Glimfold.exe"},
+      {"C:\\Games\\Glim", "X:guide-en.pdf", "C:\\Games\\Glim\\guide-en.pdf"},
+      {"C:\\Games\\Glim", "trayfind.bmp", "C:\\Games\\Glim\\trayfind.bmp"},
+      {"C:\\Games\\Glim", kFolder + "\\GLIMFOLD.EXE", sys + "\\GLIMFOLD.EXE"},
+      {"C:\\Games\\Glim", kFolder + "\\Iso\\disc.iso", sys + "\\disc.iso"},
+      {"C:\\Games\\Glim", kFolder + "\\Shared\\Gld.ico", "C:\\Games\\Glim\\Gld.ico"},
+      {"C:\\Games\\Glim", "C:\\WINDOWS\\system32\\kelrun.exe", sys + "\\kelrun.exe"},
+      {"C:\\Games\\Glim", "", sys + "\\"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(install::DestinationFor(c.stored, c.folder, sys), c.expected)
+        << c.folder << " | " << c.stored;
+  }
+}
+
+TEST(Installation, CompleteRunInstallsRegistersAndClosesInOrder) {
+  Wizard w;
+  BuiltInstaller installer = BuildInstaller(ThreeFiles());
+  w.Install(installer);
+  w.fakes.registry.keys[profile::kRunKey]["Wait"] = "left by an earlier run";
+  w.fakes.processes.Add("melrun.exe");  // stopped first, started again at the end
+
+  ASSERT_EQ(w.Run(), std::nullopt);
+
+  for (const PayloadFile& f : ThreeFiles()) {
+    EXPECT_EQ(w.fakes.files.ReadFile(f.stored_path), f.content) << f.stored_path;
+  }
+  EXPECT_TRUE(w.fakes.files.FolderExists(kFolder + "\\Shared"));
+  EXPECT_EQ(w.pages.ActivePage(), &w.progress_page);
+  EXPECT_EQ(w.files_bar.Max(), 3);
+  EXPECT_EQ(w.files_bar.Position(), 3);
+  EXPECT_EQ(w.steps_bar.Max(), 7);
+  EXPECT_EQ(w.steps_bar.Position(), 7);
+  EXPECT_EQ(w.status_files.Caption(), "Finished");
+  EXPECT_EQ(w.status_steps.Caption(), "Updating Register...");
+  EXPECT_EQ(w.finish_calls, 1);
+  EXPECT_TRUE(w.failures.empty());
+
+  // Settings, in the order written.
+  std::vector<std::vector<std::string>> ini;
+  for (const auto& wr : w.fakes.ini.writes) {
+    EXPECT_EQ(wr.file, kSettings);
+    ini.push_back({wr.section, wr.key, wr.value});
+  }
+  const std::string menu = kPrograms + "\\Vantorel\\Glimmerfold DEMO\\";
+  EXPECT_EQ(ini, (std::vector<std::vector<std::string>>{
+                     {"ShortCut", "LnkDESKTOP", kDesktop + "\\Vantorel Glimmerfold DEMO.lnk"},
+                     {"ShortCut", "LnkPROGRAMS1", menu + "Glimmerfold DEMO.lnk"},
+                     {"ShortCut", "LnkPROGRAMS2", menu + "Platterine DEMO.lnk"},
+                     {"ShortCut", "LnkPDFaide", menu + "Manuel aide.lnk"},
+                     {"ShortCut", "LnkPDFhelp", menu + "Manual help.lnk"},
+                     {"Language", "Lang", "English"},
+                     {"AppPath", "Path", kFolder},
+                 }));
+
+  // Shortcuts: three properties each; the desktop link and row 2 are one object.
+  const auto& saved = w.fakes.shell.saved;
+  ASSERT_EQ(saved.size(), 5u);
+  const char* targets[] = {"Glimfold.exe", "Glimfold.exe", "glfBurner.exe", "guide-fr.pdf",
+                           "guide-en.pdf"};
+  for (size_t i = 0; i < saved.size(); ++i) {
+    EXPECT_EQ(saved[i].save_path, ini[i][2]);
+    EXPECT_EQ(saved[i].path, kFolder + "\\" + targets[i]);
+    EXPECT_EQ(saved[i].working_dir, kFolder + "\\");
+    EXPECT_EQ(saved[i].icon_path, saved[i].path);
+    EXPECT_EQ(saved[i].icon_index, 0);
+    EXPECT_EQ(saved[i].properties_set, 3);
+  }
+  EXPECT_EQ(saved[0].object, saved[1].object);
+  EXPECT_EQ(w.fakes.shell.links_created, 4);
+  EXPECT_EQ(w.fakes.shell.links_alive, 0);
+  EXPECT_TRUE(w.fakes.files.FolderExists(kPrograms + "\\Vantorel\\Glimmerfold DEMO"));
+
+  // Uninstall entry; marker gone; keys closed.
+  EXPECT_EQ(w.fakes.registry.Value(profile::kUninstallKey, "DisplayName"),
+            "Vantorel Glimmerfold DEMO");
+  EXPECT_EQ(w.fakes.registry.Value(profile::kUninstallKey, "UninstallString"),
+            "C:\\WINDOWS\\UninstallGlimfoldDEMO.exe");
+  EXPECT_EQ(w.fakes.registry.Value(profile::kUninstallKey, "DisplayIcon"),
+            kFolder + "\\Glimfold.exe,0");
+  EXPECT_EQ(w.fakes.registry.Value(profile::kRunKey, "Wait"), std::nullopt);
+  EXPECT_EQ(w.fakes.registry.open_keys, 0);
+
+  // Companion programs from the system folder, owned by the main window, in profile order.
+  ASSERT_EQ(w.fakes.shell.opened.size(), 3u);
+  EXPECT_EQ(w.fakes.shell.opened[0].file, "C:\\WINDOWS\\system32\\kelrun.exe");
+  EXPECT_EQ(w.fakes.shell.opened[1].file, "C:\\WINDOWS\\system32\\melrun.exe");
+  EXPECT_EQ(w.fakes.shell.opened[2].file, "C:\\WINDOWS\\system32\\pelrun.exe");
+  EXPECT_EQ(w.fakes.shell.opened[0].owner, w.main.Handle());
+
+  const std::string run_key = profile::kRunKey;
+  EXPECT_TRUE(InOrder(w.journal, {"reg.set " + run_key + " Wait", "proc.snapshot",
+                                  "proc.terminate melrun.exe", "shell.link", "ini.write",
+                                  "reg.set " + std::string(profile::kUninstallKey),
+                                  "reg.delete " + run_key + " Wait", "proc.snapshot",
+                                  "shell.open C:\\WINDOWS\\system32\\kelrun.exe",
+                                  "proc.snapshot", "shell.open C:\\WINDOWS\\system32\\melrun.exe",
+                                  "proc.snapshot", "shell.open C:\\WINDOWS\\system32\\pelrun.exe"}))
+      << ::testing::PrintToString(w.journal);
+}
+
+TEST(Installation, LanguageAndDesktopChoiceShowInTextsAndSettings) {
+  struct Case {
+    bool french, desktop;
+    const char *finished, *registry_text, *lang;
+  } cases[] = {
+      {false, true, "Finished", "Updating Register...", "English"},
+      {true, false, "Terminée", "Mise à jour du Registre...", "Francais"},
+  };
+  for (const Case& c : cases) {
+    Wizard w;
+    w.Install(BuildInstaller(ThreeFiles()));
+    if (c.french) w.french.SetChecked(true);
+    w.desktop.SetChecked(c.desktop);
+    ASSERT_EQ(w.Run(), std::nullopt);
+    EXPECT_EQ(w.status_files.Caption(), c.finished);
+    EXPECT_EQ(w.status_steps.Caption(), c.registry_text);
+    EXPECT_EQ(w.fakes.ini.Value(kSettings, "Language", "Lang"), c.lang);
+    EXPECT_EQ(w.fakes.ini.Value(kSettings, "ShortCut", "LnkDESKTOP").has_value(), c.desktop);
+    EXPECT_EQ(w.fakes.shell.saved.size(), c.desktop ? 5u : 4u);
+    EXPECT_EQ(w.steps_bar.Position(), 7);
+  }
+}
+
+TEST(Installation, OtherFolderGetsListedFilesAndTheRestGoesToTheSystemFolder) {
+  Wizard w;
+  const std::string folder = "C:\\Games\\Glim";
+  w.folder.SetText(folder);
+  w.Install(BuildInstaller({{kMainPath, "main"}, {kIsoPath, "iso"}}));
+  ASSERT_EQ(w.Run(), std::nullopt);
+  EXPECT_EQ(w.fakes.files.ReadFile(folder + "\\Glimfold.exe"), "main");
+  EXPECT_EQ(w.fakes.files.ReadFile("C:\\WINDOWS\\system32\\disc.iso"), "iso");
+  EXPECT_TRUE(w.fakes.files.FolderExists(folder + "\\Iso"));
+  EXPECT_TRUE(w.fakes.files.FolderExists(folder + "\\Shared"));
+  EXPECT_EQ(w.fakes.files.ReadFile(kMainPath), std::nullopt);
+  EXPECT_EQ(w.fakes.registry.Value(profile::kUninstallKey, "DisplayIcon"),
+            folder + "\\Glimfold.exe,0");
+}
+
+// Each fault with what ran, what stayed, where the bars stand and what the user is told.
+struct FaultCase {
+  const char* name;
+  std::function<void(Wizard&, BuiltInstaller&)> set_up;
+  std::optional<std::string> error;  // the text of the error box; nullopt: the run ends normally
+  std::vector<std::string> failed_files;
+  std::vector<std::string> failed_shortcuts;
+  int files_position;
+  int steps_position;
+  bool marker_left;
+  std::function<void(Wizard&)> also = {};
+};
+
+TEST(Installation, FaultMatrix) {
+  const std::string menu = kPrograms + "\\Vantorel\\Glimmerfold DEMO\\";
+  const FaultCase cases[] = {
+      {"Run key missing",
+       [](Wizard& w, BuiltInstaller&) { w.fakes.registry.RemoveRunKey(); },
+       std::nullopt, {}, {}, 3, 7, false,
+       [](Wizard& w) { EXPECT_EQ(w.fakes.registry.keys.count(profile::kRunKey), 0u); }},
+      {"marker write refused",
+       [](Wizard& w, BuiltInstaller&) { w.fakes.registry.refuse_write.insert("Wait"); },
+       "Failed to set data for 'Wait'", {}, {}, 0, 0, false,
+       [](Wizard& w) {
+         EXPECT_EQ(w.fakes.processes.snapshots, 0);
+         EXPECT_TRUE(w.fakes.files.created.empty());
+         EXPECT_EQ(w.pages.ActivePage(), &w.folder_page);
+         EXPECT_EQ(w.fakes.registry.open_keys, 0);
+       }},
+      {"a companion program that will not end",
+       [](Wizard& w, BuiltInstaller&) {
+         w.fakes.processes.Add("KELRUN.EXE");
+         w.fakes.processes.unkillable.insert("KELRUN.EXE");
+       },
+       std::nullopt, {}, {}, 3, 7, false,
+       [](Wizard& w) {
+         ASSERT_EQ(w.fakes.shell.opened.size(), 2u);  // not started a second time
+         EXPECT_EQ(w.fakes.shell.opened[0].file, "C:\\WINDOWS\\system32\\melrun.exe");
+       }},
+      {"payload cut inside entry 2",
+       [](Wizard&, BuiltInstaller& b) { b.bytes.resize(b.header_offsets[1] + 532 + 100); },
+       std::nullopt, {kIsoPath, "entry 3"}, {}, 1, 7, false,
+       [](Wizard& w) {
+         EXPECT_EQ(w.fakes.files.ReadFile(kIsoPath), std::nullopt);
+         EXPECT_EQ(w.fakes.files.ReadFile(kCompanionPath), std::nullopt);
+         EXPECT_EQ(w.status_files.Caption(), "Finished");
+       }},
+      {"payload cut inside the header of entry 3",
+       [](Wizard&, BuiltInstaller& b) { b.bytes.resize(b.header_offsets[2] + 100); },
+       std::nullopt, {"entry 3"}, {}, 2, 7, false},
+      {"entry count beyond the entries present",
+       [](Wizard&, BuiltInstaller& b) { b.entry_count = 6; },
+       std::nullopt, {"entry 4", "entries 5 to 6"}, {}, 3, 7, false},
+      {"CRC mismatch",
+       [](Wizard&, BuiltInstaller& b) {
+         auto files = ThreeFiles();
+         files[1].wrong_crc = true;
+         b = BuildInstaller(files);
+       },
+       std::nullopt, {kIsoPath}, {}, 3, 7, false,
+       [](Wizard& w) { EXPECT_EQ(w.fakes.files.ReadFile(kIsoPath), ThreeFiles()[1].content); }},
+      {"destination locked",
+       [](Wizard& w, BuiltInstaller&) { w.fakes.files.locked.insert(kMainPath); },
+       std::nullopt, {kMainPath}, {}, 3, 7, false},
+      {"destination folder missing",
+       [](Wizard&, BuiltInstaller& b) {
+         b = BuildInstaller({{"C:\\Nowhere\\x.dat", "x"}, {kMainPath, "main"}});
+       },
+       std::nullopt, {"C:\\Nowhere\\x.dat"}, {}, 2, 7, false},
+      {"written file cannot be read back",
+       [](Wizard& w, BuiltInstaller&) { w.fakes.files.unopenable.insert(kCompanionPath); },
+       std::nullopt, {kCompanionPath}, {}, 2, 7, false},
+      {"installer file cannot be opened",
+       [](Wizard& w, BuiltInstaller&) {
+         w.fakes.files.unopenable.insert(w.fakes.system.module_file);
+       },
+       "Cannot open file \"C:\\Setup\\extractor.exe\". Access is denied.", {}, {}, 0, 0, true,
+       [](Wizard& w) {
+         EXPECT_EQ(w.status_files.Caption(), "Installation in progress...");
+         EXPECT_EQ(w.fakes.shell.links_created, 0);
+         EXPECT_TRUE(w.fakes.files.FolderExists(kFolder + "\\Iso"));
+       }},
+      {"no entries",
+       [](Wizard&, BuiltInstaller& b) { b.entry_count = -1; },
+       std::nullopt, {}, {}, 0, 7, false,
+       [](Wizard& w) {
+         EXPECT_TRUE(w.fakes.files.FolderExists(kFolder + "\\Shared"));
+         EXPECT_EQ(w.status_files.Caption(), "Finished");
+       }},
+      {"first shell link cannot be had",
+       [](Wizard& w, BuiltInstaller&) { w.fakes.shell.fail_create_from = 1; },
+       "Unable to create a shell link object", {}, {}, 3, 0, true,
+       [](Wizard& w) {
+         EXPECT_TRUE(w.fakes.ini.writes.empty());
+         EXPECT_EQ(w.status_steps.Caption(), "Create short cut");
+         EXPECT_TRUE(w.fakes.shell.opened.empty());
+       }},
+      {"third shell link cannot be had",
+       [](Wizard& w, BuiltInstaller&) { w.fakes.shell.fail_create_from = 3; },
+       "Unable to create a shell link object", {}, {}, 3, 3, true,
+       [](Wizard& w) { EXPECT_EQ(w.fakes.ini.writes.size(), 3u); }},
+      {"a shortcut save fails",
+       [menu](Wizard& w, BuiltInstaller&) {
+         w.fakes.shell.fail_saves.insert(menu + "Manual help.lnk");
+       },
+       std::nullopt, {}, {menu + "Manual help.lnk"}, 3, 7, false,
+       [menu](Wizard& w) {
+         EXPECT_EQ(w.fakes.ini.Value(kSettings, "ShortCut", "LnkPDFhelp"), menu + "Manual help.lnk");
+       }},
+      {"desktop folder cannot be located",
+       [](Wizard& w, BuiltInstaller&) {
+         w.fakes.shell.folders.erase(platform::SpecialFolder::kDesktopDirectory);
+       },
+       std::nullopt, {}, {"Vantorel Glimmerfold DEMO.lnk"}, 3, 7, false,
+       [](Wizard& w) {
+         EXPECT_EQ(w.fakes.ini.Value(kSettings, "ShortCut", "LnkDESKTOP"), std::nullopt);
+         EXPECT_EQ(w.fakes.shell.saved.size(), 4u);
+       }},
+      {"settings file refuses the first write",
+       [](Wizard& w, BuiltInstaller&) { w.fakes.ini.refuse_all = true; },
+       "Unable to write to " + kSettings, {}, {}, 3, 0, true},
+      {"settings file refuses the folder value",
+       [](Wizard& w, BuiltInstaller&) { w.fakes.ini.refuse_keys.insert("Path"); },
+       "Unable to write to " + kSettings, {}, {}, 3, 6, true,
+       [](Wizard& w) { EXPECT_EQ(w.fakes.ini.writes.size(), 6u); }},
+      {"uninstall key cannot be created",
+       [](Wizard& w, BuiltInstaller&) {
+         w.fakes.registry.refuse_open.insert(profile::kUninstallKey);
+       },
+       "Failed to set data for 'DisplayName'", {}, {}, 3, 6, true,
+       [](Wizard& w) {
+         EXPECT_EQ(w.status_steps.Caption(), "Updating Register...");
+         EXPECT_EQ(w.fakes.ini.writes.size(), 7u);
+         EXPECT_EQ(w.fakes.shell.saved.size(), 5u);
+       }},
+      {"uninstall value refused",
+       [](Wizard& w, BuiltInstaller&) { w.fakes.registry.refuse_write.insert("DisplayIcon"); },
+       "Failed to set data for 'DisplayIcon'", {}, {}, 3, 6, true,
+       [](Wizard& w) { EXPECT_EQ(w.fakes.registry.open_keys, 0); }},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wizard w;
+    BuiltInstaller installer = BuildInstaller(ThreeFiles());
+    c.set_up(w, installer);
+    w.Install(installer);
+    EXPECT_EQ(w.Run(), c.error);
+    EXPECT_EQ(w.finish_calls, c.error ? 0 : 1);
+    EXPECT_EQ(w.failures.files, c.failed_files);
+    EXPECT_EQ(w.failures.shortcuts, c.failed_shortcuts);
+    EXPECT_EQ(w.files_bar.Position(), c.files_position);
+    EXPECT_EQ(w.steps_bar.Position(), c.steps_position);
+    EXPECT_EQ(w.fakes.registry.Value(profile::kRunKey, "Wait").has_value(), c.marker_left);
+    if (c.also) c.also(w);
+  }
+}
+
+TEST(Installation, FinishPressedMidRunTakesEffectOnlyAfterTheHandler) {
+  Wizard w;
+  w.Install(BuildInstaller(ThreeFiles()));
+  int nested_finishes = 0;
+  w.backend.on_process_messages = [&] {
+    w.main.Close();  // the close box: a termination request
+    // A second click on Next meanwhile starts nothing.
+    install::Context again = w.context;
+    again.finish = [&](const install::Failures&) { ++nested_finishes; };
+    install::RunInstallation(again);
+  };
+  ASSERT_EQ(w.Run(), std::nullopt);
+  EXPECT_TRUE(w.app.Terminated());
+  EXPECT_GT(w.backend.process_messages_calls, 0);
+  EXPECT_EQ(nested_finishes, 0);
+  EXPECT_EQ(w.finish_calls, 1);
+  EXPECT_EQ(w.files_bar.Position(), 3);
+  EXPECT_EQ(w.steps_bar.Position(), 7);
+  EXPECT_EQ(w.fakes.shell.opened.size(), 3u);
+  EXPECT_EQ(w.fakes.files.ReadFile(kCompanionPath), "companion program");
+}
+
+TEST(Extraction, BigEntryIsReadInChunksWithMessagesHandledByTime) {
+  Wizard w;
+  const std::string big = Noise(3 * 1024 * 1024 + 123, 11);
+  w.Install(BuildInstaller({{kMainPath, big}}));
+  w.fakes.clock.step = 20;  // each look at the clock finds 20 ms gone
+  std::vector<int64_t> pumps;
+  w.backend.on_process_messages = [&] { pumps.push_back(w.fakes.clock.Peek()); };
+  install::Failures failures;
+  install::RunExtraction(w.context, failures);
+
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(w.fakes.files.ReadFile(kMainPath), big);
+  // The header, then a handful of chunks straight into the entry's buffer.
+  auto reads = w.fakes.files.ReadsOf(w.fakes.system.module_file);
+  ASSERT_FALSE(reads.empty());
+  EXPECT_EQ(reads[0].first, 532u);
+  size_t chunks = 0;
+  for (size_t i = 1; i < reads.size(); ++i) {
+    EXPECT_LE(reads[i].first, install::kReadChunkBytes);
+    ++chunks;
+  }
+  EXPECT_LE(chunks, big.size() / install::kReadChunkBytes + 2);
+  // Messages before and after the entry and, while reading, whenever the interval has passed.
+  EXPECT_GE(pumps.size(), 2 + chunks / 3);
+  for (size_t i = 1; i < pumps.size(); ++i) {
+    EXPECT_LE(pumps[i] - pumps[i - 1], install::kPumpIntervalMs + 2 * 20) << i;
+  }
+}
+
+TEST(Extraction, NextHeaderIsFoundWhereTheFailedEntryEnds) {
+  Wizard w;
+  auto files = ThreeFiles();
+  w.Install(BuildInstaller(files));
+  w.files.module_read_fails_at = 2;  // the first read of entry 1's compressed bytes
+  install::Failures failures;
+  install::RunExtraction(w.context, failures);
+  EXPECT_EQ(failures.files, (std::vector<std::string>{kMainPath}));
+  EXPECT_EQ(w.fakes.files.ReadFile(kIsoPath), files[1].content);
+  EXPECT_EQ(w.fakes.files.ReadFile(kCompanionPath), files[2].content);
+  EXPECT_EQ(w.files_bar.Position(), 3);
+}
+
+TEST(Extraction, SizePastTheEndOfTheFileFailsWithoutTakingThatMemory) {
+  Wizard w;
+  BuiltInstaller b;
+  b.payload_start = 1000;
+  b.entry_count = 2;
+  b.bytes = std::string(1000, 'M') +
+            installtest::EntryHeader(kMainPath, 0xFFFFFF00u, 10, 0) + std::string(64, 'z') +
+            installtest::Trailer(2, 1000);
+  w.Install(b);
+  install::Failures failures;
+  g_watch_allocations = true;
+  install::RunExtraction(w.context, failures);
+  g_watch_allocations = false;
+  EXPECT_LT(g_largest_allocation, size_t(4) << 20);
+  EXPECT_EQ(failures.files, (std::vector<std::string>{kMainPath, "entry 2"}));
+  EXPECT_EQ(w.fakes.files.ReadFile(kMainPath), std::nullopt);
+  EXPECT_EQ(w.status_files.Caption(), "Finished");
+}
+
+}  // namespace

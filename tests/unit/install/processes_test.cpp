@@ -1,0 +1,101 @@
+#include "install/processes.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_services.h"
+#include "vcl/headless.h"
+
+namespace {
+
+struct MatchCase {
+  const char* exe_field;
+  const char* name;
+  bool match;
+};
+
+TEST(ProcessNameMatches, FileNamePartIgnoringAsciiCaseOnly) {
+  const MatchCase cases[] = {
+      {"Glimfold.exe", "Glimfold.exe", true},
+      {"GLIMFOLD.EXE", "Glimfold.exe", true},
+      {"C:\\WINDOWS\\system32\\kelrun.exe", "kelrun.exe", true},
+      {"C:kelrun.exe", "kelrun.exe", true},
+      {"\\??\\C:\\x\\KelRun.Exe", "kelrun.exe", true},
+      {"skelrun.exe", "kelrun.exe", false},       // one more letter in front
+      {"kelrun.exe.bak", "kelrun.exe", false},
+      {"C:\\kelrun.exe\\other.exe", "kelrun.exe", false},
+      {"Éclair.exe", "éclair.exe", false},        // accented letters keep their case
+      {"éclair.exe", "éclair.exe", true},
+      {"", "kelrun.exe", false},
+  };
+  for (const MatchCase& c : cases) {
+    EXPECT_EQ(install::ProcessNameMatches(c.exe_field, c.name), c.match)
+        << c.exe_field << " vs " << c.name;
+  }
+}
+
+TEST(Processes, EndProcessesByNameEndsEveryInstanceAndNothingElse) {
+  fake::FakeProcesses processes;
+  uint32_t a = processes.Add("kelrun.exe");
+  processes.Add("melrun.exe");
+  uint32_t b = processes.Add("C:\\WINDOWS\\system32\\KELRUN.EXE");
+  install::EndProcessesByName(processes, "kelrun.exe");
+  EXPECT_EQ(processes.terminated, (std::vector<uint32_t>{a, b}));
+  EXPECT_FALSE(install::IsProcessRunning(processes, "kelrun.exe"));
+  EXPECT_TRUE(install::IsProcessRunning(processes, "melrun.exe"));
+  EXPECT_EQ(processes.snapshots, 3);
+}
+
+TEST(Processes, NoSnapshotMeansNotRunningAndNothingEnded) {
+  fake::FakeProcesses processes;
+  processes.Add("kelrun.exe");
+  processes.no_snapshot = true;
+  EXPECT_FALSE(install::IsProcessRunning(processes, "kelrun.exe"));
+  install::EndProcessesByName(processes, "kelrun.exe");
+  EXPECT_EQ(processes.terminate_calls, 0);
+}
+
+struct StopFixture : ::testing::Test {
+  vcl::HeadlessBackend backend;
+  vcl::Application app{backend};
+  fake::FakeProcesses processes;
+  fake::FakeClock clock;
+};
+
+TEST_F(StopFixture, NothingRunningTakesOneSnapshotPerProgram) {
+  auto left = install::StopProductPrograms(processes, clock, app);
+  EXPECT_TRUE(left.empty());
+  EXPECT_EQ(processes.snapshots, 4);  // main program ended once, three companion checks
+  EXPECT_EQ(clock.sleeps, 0);
+}
+
+TEST_F(StopFixture, EndsMainProgramOnceAndEachCompanionUntilGone) {
+  processes.Add("Glimfold.exe");
+  processes.Add("melrun.exe");
+  processes.Add("melrun.exe");
+  processes.Add("pelrun.exe");
+  processes.linger = 2;  // listed for two more snapshots after being told to end
+  auto left = install::StopProductPrograms(processes, clock, app);
+  EXPECT_TRUE(left.empty());
+  for (const char* name : {"melrun.exe", "pelrun.exe"}) {
+    EXPECT_FALSE(install::IsProcessRunning(processes, name)) << name;
+  }
+}
+
+TEST_F(StopFixture, UnkillableCompanionIsBoundedAndTheOthersStillStop) {
+  processes.Add("kelrun.exe");
+  processes.Add("pelrun.exe");
+  processes.unkillable.insert("kelrun.exe");
+  clock.step = 0;  // only the pauses move the clock
+  int pumps = 0;
+  backend.on_process_messages = [&] { ++pumps; };
+  auto left = install::StopProductPrograms(processes, clock, app);
+  EXPECT_EQ(left, (std::vector<std::string>{"kelrun.exe"}));
+  EXPECT_TRUE(processes.Listed("kelrun.exe"));
+  EXPECT_FALSE(processes.Listed("pelrun.exe"));
+  // Gave up once the bound had passed, pausing between attempts and keeping the window alive.
+  EXPECT_GE(clock.slept, install::kCompanionStopBoundMs);
+  EXPECT_LT(clock.slept, install::kCompanionStopBoundMs + 2 * install::kCompanionRetryPauseMs);
+  EXPECT_EQ(pumps, clock.sleeps);
+}
+
+}  // namespace
