@@ -64,23 +64,21 @@ StreamCheck Run(const uint8_t* data, size_t size, uint64_t limit, bool strict, S
     uint64_t take = std::min<uint64_t>(produced, limit - written);
     if (take) sink(out.data(), static_cast<size_t>(take));
     written += take;
-    if (produced > take) return StreamCheck::kLong;  // only reachable once the limit was met
+    // An error zlib reports in the call that produced the last bytes (a wrong Adler-32 when the
+    // check value was at hand) fails the entry; otherwise the rest is never looked at.
+    if (r == Z_MEM_ERROR) return StreamCheck::kNoMemory;
+    if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) return StreamCheck::kCorrupt;
     if (!strict && written == limit) return StreamCheck::kOk;
-    switch (r) {
-      case Z_OK:
-        continue;
-      case Z_STREAM_END:
-        if (written < limit) return StreamCheck::kShort;
-        if (z.avail_in != 0 || fed < size) return StreamCheck::kTrailingBytes;
-        return StreamCheck::kOk;
-      case Z_BUF_ERROR:  // no progress: the input ran out before the stream's end
-        if (z.avail_in == 0 && fed == size) return StreamCheck::kShort;
-        return StreamCheck::kCorrupt;
-      case Z_MEM_ERROR:
-        return StreamCheck::kNoMemory;
-      default:  // Z_NEED_DICT, Z_DATA_ERROR, Z_STREAM_ERROR
-        return StreamCheck::kCorrupt;
+    if (produced > take) return StreamCheck::kLong;
+    if (r == Z_OK) continue;
+    if (r == Z_STREAM_END) {
+      if (written < limit) return StreamCheck::kShort;
+      if (z.avail_in != 0 || fed < size) return StreamCheck::kTrailingBytes;
+      return StreamCheck::kOk;
     }
+    // Z_BUF_ERROR: no progress, the input ran out before the stream's end.
+    if (z.avail_in == 0 && fed == size) return StreamCheck::kShort;
+    return StreamCheck::kCorrupt;
   }
 }
 

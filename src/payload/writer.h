@@ -14,7 +14,7 @@ namespace payload {
 // One zlib stream (RFC 1950, 15-bit window) of `size` bytes at `data` at zlib level `level`
 // (0 to 9, or -1 for zlib's default). Throws std::invalid_argument for a bad level and
 // std::bad_alloc when memory runs out.
-std::vector<uint8_t> Compress(const void* data, size_t size, int level = 9);
+std::vector<uint8_t> Compress(const void* data, size_t size, int level = -1);
 
 // A file to carry, as the packer would store it.
 struct PlainEntry {
@@ -34,6 +34,6 @@ void AppendTrailer(std::vector<uint8_t>& out, const Trailer& trailer);
 // image size, entry count = entries.size(), spare 0). Throws as Compress and AppendEntry do, and
 // std::invalid_argument when the result would reach 2 GiB.
 std::vector<uint8_t> BuildInstaller(const std::vector<uint8_t>& image,
-                                    const std::vector<PlainEntry>& entries, int level = 9);
+                                    const std::vector<PlainEntry>& entries, int level = -1);
 
 }  // namespace payload

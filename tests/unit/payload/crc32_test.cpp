@@ -1,0 +1,83 @@
+#include "payload/crc32.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+
+#include "platform/fake/fake_files.h"
+
+namespace {
+
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+uint32_t ZlibCrc(const std::string& s) {
+  return static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+
+TEST(ComputeFileCRC32, CheckValues) {
+  fake::FakeFileSystem files;
+  files.WriteFile("C:\\empty", "");
+  files.WriteFile("C:\\nine", "123456789");
+  EXPECT_EQ(payload::ComputeFileCRC32(files, "C:\\empty"), 0x00000000u);
+  EXPECT_EQ(payload::ComputeFileCRC32(files, "C:\\nine"), 0xCBF43926u);
+}
+
+// Around multiples of the block: every byte counted once, full blocks then one short read (0 bytes
+// when the size is a multiple), and the same value with a larger read buffer.
+TEST(ComputeFileCRC32, ReadsIn256ByteBlocksUntilAShortRead) {
+  for (size_t size : {1u, 255u, 256u, 257u, 511u, 512u, 513u, 4096u, 70001u}) {
+    SCOPED_TRACE(size);
+    fake::FakeFileSystem files;
+    std::string content = RandomBytes(size, static_cast<unsigned>(size));
+    files.WriteFile("C:\\f.bin", content);
+
+    EXPECT_EQ(payload::ComputeFileCRC32(files, "C:\\f.bin"), ZlibCrc(content));
+    auto reads = files.ReadsOf("C:\\f.bin");
+    ASSERT_EQ(reads.size(), size / 256 + 1);
+    for (size_t i = 0; i < reads.size(); ++i) {
+      EXPECT_EQ(reads[i].first, 256u);
+      EXPECT_EQ(reads[i].second, i + 1 < reads.size() ? 256u : size % 256);
+    }
+    EXPECT_EQ(files.open_reads, 1);
+    EXPECT_EQ(files.open_files, 0);
+
+    files.reads.clear();
+    EXPECT_EQ(payload::ComputeFileCRC32(files, "C:\\f.bin", 64 * 1024), ZlibCrc(content));
+    EXPECT_EQ(files.ReadsOf("C:\\f.bin").size(), size / (64 * 1024) + 1);
+  }
+}
+
+TEST(ComputeFileCRC32, FailuresReachTheCallerAndTheFileIsClosed) {
+  fake::FakeFileSystem files;
+  files.WriteFile("C:\\f.bin", RandomBytes(1000, 1));
+  EXPECT_THROW(payload::ComputeFileCRC32(files, "C:\\missing.bin"), cw::IoError);
+  files.locked.insert("C:\\f.bin");
+  EXPECT_THROW(payload::ComputeFileCRC32(files, "C:\\f.bin"), cw::IoError);
+  files.locked.clear();
+  files.read_fails_at["C:\\f.bin"] = 600;  // the third block fails
+  EXPECT_THROW(payload::ComputeFileCRC32(files, "C:\\f.bin"), cw::IoError);
+  EXPECT_EQ(files.ReadsOf("C:\\f.bin").size(), 3u);
+  EXPECT_EQ(files.open_files, 0);
+}
+
+TEST(Crc32, EqualsZlibInPiecesAndWhole) {
+  std::string data = RandomBytes(100000, 7);
+  uint32_t whole = payload::Crc32(data.data(), data.size());
+  EXPECT_EQ(whole, ZlibCrc(data));
+  uint32_t running = 0;
+  for (size_t at = 0; at < data.size(); at += 9973)
+    running = payload::Crc32(data.data() + at, std::min<size_t>(9973, data.size() - at), running);
+  EXPECT_EQ(running, whole);
+  EXPECT_EQ(payload::Crc32("123456789", 9), 0xCBF43926u);
+  EXPECT_EQ(payload::Crc32(nullptr, 0), 0u);
+}
+
+}  // namespace

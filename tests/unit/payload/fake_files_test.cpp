@@ -1,0 +1,71 @@
+#include "platform/fake/fake_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+TEST(FakeFileSystem, MapsWindowsPathsUnderItsRootAndRemovesIt) {
+  std::string root;
+  {
+    fake::FakeFileSystem files;
+    root = files.root();
+    EXPECT_EQ(files.UnixPath("C:\\Program Files\\a.txt"), root + "/C/Program Files/a.txt");
+    EXPECT_EQ(files.UnixPath("c:/x//y\\"), root + "/C/x/y");
+    EXPECT_EQ(files.UnixPath("D:"), root + "/D");
+    EXPECT_THROW(files.UnixPath("relative\\a"), cw::IoError);
+    EXPECT_THROW(files.UnixPath("C:\\..\\..\\etc"), cw::IoError);
+    EXPECT_TRUE(files.FolderExists("C:\\"));
+    EXPECT_FALSE(files.FolderExists("D:\\"));
+    files.WriteFile("C:\\deep\\er\\f", "x");
+    EXPECT_TRUE(std::filesystem::exists(root + "/C/deep/er/f"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(root));
+}
+
+TEST(FakeFileSystem, FilesFoldersAndFaults) {
+  fake::FakeFileSystem files;
+  EXPECT_THROW(files.Create("C:\\no\\f"), cw::IoError);  // folders are never made for a file
+  EXPECT_FALSE(files.CreateFolder("C:\\a\\b"));           // parent missing
+  EXPECT_TRUE(files.CreateFolder("C:\\a"));
+  EXPECT_FALSE(files.CreateFolder("C:\\a"));              // exists
+  files.uncreatable_folders.insert("C:\\a\\b");
+  EXPECT_FALSE(files.CreateFolder("C:\\a\\b"));
+  EXPECT_FALSE(files.FolderExists("C:\\a\\b"));
+
+  {
+    auto f = files.Create("C:\\a\\f");
+    f->Write("0123456789", 10);
+    EXPECT_EQ(files.open_files, 1);
+  }
+  EXPECT_EQ(files.open_files, 0);
+  EXPECT_EQ(files.ReadFile("C:\\a\\f"), "0123456789");
+
+  files.read_fails_at["C:\\a\\f"] = 6;
+  auto r = files.OpenRead("C:\\a\\f");
+  char buffer[16];
+  EXPECT_EQ(r->Read(buffer, 4), 4u);               // bytes 0-3
+  EXPECT_THROW(r->Read(buffer, 4), cw::IoError);   // would deliver byte 6
+  EXPECT_THROW(r->Seek(uint64_t{1} << 31), cw::IoError);
+  r->Seek(2);
+  EXPECT_EQ(r->Size(), 10u);
+  EXPECT_EQ(r->Read(buffer, 4), 4u);
+  r.reset();
+  EXPECT_EQ(files.ReadsOf("C:\\a\\f"),
+            (std::vector<std::pair<size_t, size_t>>{{4, 4}, {4, 0}, {4, 4}}));
+
+  files.write_fails_at["C:\\a\\g"] = 3;
+  auto w = files.Create("C:\\a\\g");
+  EXPECT_THROW(w->Write("abcdef", 6), cw::IoError);
+  w.reset();
+  EXPECT_EQ(files.ReadFile("C:\\a\\g"), "abc");
+
+  files.disk_space.reset();
+  EXPECT_FALSE(files.GetDiskSpace("C:\\"));
+  files.disk_space = platform::DiskSpace{1, 2, 3};
+  EXPECT_EQ(files.GetDiskSpace("C:\\a")->total, 2u);
+  EXPECT_FALSE(files.GetDiskSpace("Q:\\"));  // no such drive
+}
+
+}  // namespace
