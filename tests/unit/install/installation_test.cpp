@@ -204,6 +204,42 @@ TEST(Installation, LanguageAndDesktopChoiceShowInTextsAndSettings) {
   }
 }
 
+// Records caption changes and immediate repaints of the controls it is attached to, in order.
+class PaintLog : public vcl::Peer {
+ public:
+  PaintLog(vcl::Control& control, std::vector<std::string>& log) : control_(control), log_(log) {
+    control.set_peer(this);
+  }
+  ~PaintLog() override { control_.set_peer(nullptr); }
+  void Changed(vcl::Change what) override {
+    if (what == vcl::Change::kCaption) log_.push_back(control_.Name() + "=" + control_.Caption());
+  }
+  void Repaint() override { log_.push_back(control_.Name() + " repaint"); }
+
+ private:
+  vcl::Control& control_;
+  std::vector<std::string>& log_;
+};
+
+TEST(Installation, EveryStatusLineChangeIsRepaintedAtOnce) {
+  Wizard w;
+  w.Install(BuildInstaller(ThreeFiles()));
+  w.french.SetChecked(true);
+  std::vector<std::string> log;
+  PaintLog window(w.main, log), files(w.status_files, log), steps(w.status_steps, log);
+  ASSERT_EQ(w.Run(), std::nullopt);
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "lblFichier=Création de dossier...", "lblFichier repaint",
+                     "frmPrincip repaint", "frmPrincip repaint",  // after each subfolder
+                     "lblFichier=Installation en cours...", "frmPrincip repaint",
+                     "lblFichier=", "frmPrincip repaint",
+                     "lblFichier=Terminée", "frmPrincip repaint",
+                     // Label3: a repaint after each of the two language tests.
+                     "frmPrincip repaint", "Label3=Création des raccourcis", "frmPrincip repaint",
+                     "frmPrincip repaint", "Label3=Mise à jour du Registre...",
+                     "frmPrincip repaint"}));
+}
+
 TEST(Installation, OtherFolderGetsListedFilesAndTheRestGoesToTheSystemFolder) {
   Wizard w;
   const std::string folder = "C:\\Games\\Glim";
@@ -300,6 +336,14 @@ TEST(Installation, FaultMatrix) {
          EXPECT_EQ(w.status_files.Caption(), "Installation in progress...");
          EXPECT_EQ(w.fakes.shell.links_created, 0);
          EXPECT_TRUE(w.fakes.files.FolderExists(kFolder + "\\Iso"));
+       }},
+      {"payload start out of reach",
+       [](Wizard&, BuiltInstaller& b) { b.payload_start = 0x80000000u; },
+       "Cannot move to offset 2147483648 in file \"C:\\Setup\\extractor.exe\".", {}, {}, 0, 0,
+       true,
+       [](Wizard& w) {
+         EXPECT_EQ(w.fakes.files.open_files, 0);
+         EXPECT_EQ(w.status_files.Caption(), "Installation in progress...");
        }},
       {"no entries",
        [](Wizard&, BuiltInstaller& b) { b.entry_count = -1; },
