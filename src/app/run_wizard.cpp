@@ -1,0 +1,23 @@
+#include "app/run_wizard.h"
+
+#include "app/Infofrm.h"
+#include "app/MessFinishfrm.h"
+#include "app/extractorfrm.h"
+#include "profile/profile.h"
+
+int RunWizard(vcl::Application& app, platform::Platform& platform) {
+  app.Initialize();
+  app.SetTitle(profile::kApplicationTitle);
+
+  TfrmPrincip frmPrincip(app, platform);
+  app.CreateForm(frmPrincip, [&] { frmPrincip.FormCreate(frmPrincip); });
+  // Created after the main window: FormCreate never reaches them.
+  TInfoForm InfoForm(app);
+  app.CreateForm(InfoForm);
+  TMessFinishForm MessFinishForm(app);
+  app.CreateForm(MessFinishForm);
+  frmPrincip.AttachDialogs(InfoForm, MessFinishForm);
+
+  app.Run();
+  return 0;
+}
