@@ -1,0 +1,13 @@
+// A companion program of the product (kelrun.exe, melrun.exe, pelrun.exe are this one source):
+// it has no window and stays running until it is ended, as the product's resident helpers do.
+// A WM_QUIT posted to its thread also ends it.
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  MSG m;
+  // GetMessage gives the thread its message queue and blocks while the queue is empty.
+  while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+    DispatchMessageW(&m);
+  }
+  return 0;
+}
