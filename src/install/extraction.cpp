@@ -1,12 +1,9 @@
 #include "install/extraction.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
-#include "install/processes.h"
 #include "install/texts.h"
 #include "payload/inflate.h"
 #include "payload/layout.h"
@@ -82,7 +79,7 @@ void Extraction::Entry(int32_t i, std::string& name, bool& told) {
 
   // The next header follows this entry's compressed bytes, whatever happens to them.
   const uint64_t data_at = header_at + payload::kEntryHeaderSize;
-  offset_ = data_at + header.compressed_size;
+  offset_ = payload::NextEntryOffset(header_at, header.compressed_size);
   next_known_ = true;
   if (offset_ > file_size_) throw cw::IoError("Read beyond end of file");
 
