@@ -1,0 +1,198 @@
+#include "platform/win32/files.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/win32/system_text.h"
+#include "tests/win32/platform/test_support.h"
+
+namespace {
+
+using cwtest::ReadBytes;
+using cwtest::WriteBytes;
+
+class Win32FileSystemTest : public ::testing::Test {
+ protected:
+  cwtest::ScratchFolder folder_;
+  platform::Win32FileSystem files_;
+};
+
+std::string ReadAll(platform::File& file) {
+  std::string bytes;
+  char block[7];  // odd size: reads must resume where the last one stopped
+  for (size_t got; (got = file.Read(block, sizeof block)) > 0;) bytes.append(block, got);
+  return bytes;
+}
+
+// What the installer does with its own file: size, position near the end, read the rest.
+TEST_F(Win32FileSystemTest, OpenReadGivesSizePositionAndContent) {
+  std::string path = folder_ / "payload.bin";
+  WriteBytes(path, "0123456789abcdefghij");
+  auto file = files_.OpenRead(path);
+  EXPECT_EQ(file->Size(), 20u);
+  file->Seek(14);
+  EXPECT_EQ(ReadAll(*file), "efghij");
+  char byte;
+  EXPECT_EQ(file->Read(&byte, 1), 0u) << "at the end a read delivers nothing";
+  file->Seek(0);
+  EXPECT_EQ(ReadAll(*file), "0123456789abcdefghij");
+}
+
+TEST_F(Win32FileSystemTest, OpenReadSharesWithAWriter) {
+  std::string path = folder_ / "shared.bin";
+  WriteBytes(path, "before");
+  // Someone holds the file open for writing, letting others read and write.
+  HANDLE writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  auto file = files_.OpenRead(path);
+  EXPECT_EQ(ReadAll(*file), "before");
+  // And a writer may still come while we read.
+  HANDLE second = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(second, INVALID_HANDLE_VALUE);
+  if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
+  CloseHandle(writer);
+}
+
+TEST_F(Win32FileSystemTest, OpenReadOfAMissingFileSaysWhyAndWhich) {
+  std::string path = folder_ / "missing.bin";
+  try {
+    files_.OpenRead(path);
+    FAIL() << "no error";
+  } catch (const cw::IoError& error) {
+    std::string text = error.what();
+    EXPECT_NE(text.find("\"" + path + "\""), std::string::npos) << text;
+    // The system's own words for the reason ("The system cannot find the file specified." on
+    // Windows, "File not found." under Wine).
+    EXPECT_NE(text.find(platform::SystemErrorText(ERROR_FILE_NOT_FOUND)), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos) << "no line break from the system text";
+  }
+}
+
+TEST_F(Win32FileSystemTest, CreateReplacesAnExistingFile) {
+  std::string path = folder_ / "out.bin";
+  WriteBytes(path, std::string(1000, 'x'));
+  {
+    auto file = files_.Create(path);
+    EXPECT_EQ(file->Size(), 0u) << "truncated at once";
+    file->Write("abc", 3);
+    file->Write("", 0);
+    file->Write("de", 2);
+  }
+  EXPECT_EQ(ReadBytes(path), "abcde");
+}
+
+TEST_F(Win32FileSystemTest, CreateWritesLargeBlocksWhole) {
+  std::string path = folder_ / "large.bin";
+  std::string bytes(3 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + i / 4096);
+  files_.Create(path)->Write(bytes.data(), bytes.size());
+  EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+TEST_F(Win32FileSystemTest, CreateFailsWhileAnotherHolderDoesNotShare) {
+  std::string path = folder_ / "held.bin";
+  WriteBytes(path, "kept");
+  HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(files_.Create(path), cw::IoError);
+  CloseHandle(holder);
+  EXPECT_EQ(ReadBytes(path), "kept") << "the held file is left as it was";
+}
+
+TEST_F(Win32FileSystemTest, CreateDoesNotShareWithOthers) {
+  std::string path = folder_ / "mine.bin";
+  auto file = files_.Create(path);
+  HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(reader, INVALID_HANDLE_VALUE);
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+}
+
+TEST_F(Win32FileSystemTest, CreateOfAReadOnlyFileFailsAndKeepsIt) {
+  std::string path = folder_ / "readonly.bin";
+  WriteBytes(path, "kept");
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  if (!cwtest::ReadOnlyIsEnforced(path)) GTEST_SKIP() << "read-only not enforced (Wine as root)";
+  EXPECT_THROW(files_.Create(path), cw::IoError);
+  EXPECT_EQ(ReadBytes(path), "kept");
+}
+
+TEST_F(Win32FileSystemTest, WriteToAFileOpenForReadingFails) {
+  std::string path = folder_ / "ro.bin";
+  WriteBytes(path, "abc");
+  auto file = files_.OpenRead(path);
+  EXPECT_THROW(file->Write("x", 1), cw::IoError);
+  EXPECT_EQ(ReadBytes(path), "abc");
+}
+
+TEST_F(Win32FileSystemTest, SeekStopsShortOfTwoGigabytes) {
+  std::string path = folder_ / "seek.bin";
+  WriteBytes(path, "abc");
+  auto file = files_.OpenRead(path);
+  struct Case {
+    uint64_t offset;
+    bool allowed;
+  } cases[] = {
+      {0, true},
+      {3, true},
+      {4096, true},  // past the end is a position, reading there gives nothing
+      {0x7FFFFFFFull, true},
+      {0x80000000ull, false},
+      {0xFFFFFFFFull, false},
+      {0x100000000ull, false},  // would wrap to 0 in 32 bits
+      {~0ull, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    if (c.allowed) {
+      EXPECT_NO_THROW(file->Seek(c.offset));
+    } else {
+      EXPECT_THROW(file->Seek(c.offset), cw::IoError);
+    }
+  }
+  file->Seek(1);
+  EXPECT_EQ(ReadAll(*file), "bc") << "a refused seek leaves the file usable";
+}
+
+TEST_F(Win32FileSystemTest, FoldersAreCreatedOneLevelAtATime) {
+  std::string level1 = folder_ / "Vantorel";
+  std::string level2 = level1 + "\\Glimmerfold DEMO";
+  EXPECT_FALSE(files_.CreateFolder(level2)) << "parent missing";
+  EXPECT_FALSE(files_.FolderExists(level2));
+  EXPECT_TRUE(files_.CreateFolder(level1));
+  EXPECT_TRUE(files_.CreateFolder(level2));
+  EXPECT_TRUE(files_.FolderExists(level2));
+  EXPECT_FALSE(files_.CreateFolder(level2)) << "already there";
+  EXPECT_TRUE(files_.FolderExists(level2));
+
+  std::string file = folder_ / "plain.txt";
+  WriteBytes(file, "x");
+  EXPECT_FALSE(files_.FolderExists(file)) << "a file is no folder";
+  EXPECT_FALSE(files_.CreateFolder(file));
+}
+
+TEST_F(Win32FileSystemTest, DiskSpaceOfDriveC) {
+  auto space = files_.GetDiskSpace("C:\\");
+  ASSERT_TRUE(space.has_value());
+  EXPECT_GT(space->total, 0u);
+  EXPECT_GT(space->total_free, 0u);
+  EXPECT_LE(space->total_free, space->total);
+  EXPECT_LE(space->free_to_caller, space->total);
+}
+
+TEST_F(Win32FileSystemTest, DiskSpaceOfAMissingDriveIsUnknown) {
+  DWORD drives = GetLogicalDrives();
+  char letter = 0;
+  for (char c = 'Y'; c >= 'D'; --c) {
+    if (!(drives & (1u << (c - 'A')))) {
+      letter = c;
+      break;
+    }
+  }
+  ASSERT_NE(letter, 0) << "every drive letter is in use";
+  EXPECT_FALSE(files_.GetDiskSpace(std::string(1, letter) + ":\\").has_value());
+}
+
+}  // namespace

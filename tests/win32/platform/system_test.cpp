@@ -1,0 +1,104 @@
+#include "platform/win32/system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/win32/files.h"
+#include "platform/win32/system_text.h"
+#include "tests/win32/platform/test_support.h"
+
+namespace {
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() &&
+         cwtest::SameTextIgnoringCase(text.substr(text.size() - end.size()), end);
+}
+
+TEST(Win32System, WindowsAndSystemFoldersAreRealFoldersWithoutTrailingBackslash) {
+  platform::Win32System system;
+  platform::Win32FileSystem files;
+  std::string windows = system.WindowsFolder();
+  std::string system32 = system.SystemFolder();
+  for (const std::string& folder : {windows, system32}) {
+    SCOPED_TRACE(folder);
+    ASSERT_GE(folder.size(), 3u);
+    EXPECT_EQ(folder[1], ':');
+    EXPECT_NE(folder.back(), '\\');
+    EXPECT_TRUE(files.FolderExists(folder));
+  }
+  // The companion programs' path is built as the system folder, "\" and a file name.
+  EXPECT_TRUE(cwtest::SameTextIgnoringCase(system32.substr(0, windows.size() + 1), windows + "\\"))
+      << windows << " / " << system32;
+  EXPECT_TRUE(cwtest::FileExists(system32 + "\\kernel32.dll"));
+}
+
+TEST(Win32System, ModuleFileNameIsThisProgramAndCanBeReadWhileRunning) {
+  platform::Win32System system;
+  std::string self = system.ModuleFileName();
+  EXPECT_TRUE(EndsWithIgnoringCase(self, "\\cw_platform_tests.exe")) << self;
+  // The installer reads its own trailer this way.
+  platform::Win32FileSystem files;
+  auto file = files.OpenRead(self);
+  EXPECT_GT(file->Size(), 348u);
+  file->Seek(file->Size() - 2);
+  char last[4];
+  EXPECT_EQ(file->Read(last, sizeof last), 2u);
+}
+
+// The registration of this program names the locale it runs under and the separator expected.
+TEST(Win32System, DecimalSeparatorFollowsTheUserLocale) {
+  const char* expected = std::getenv("CW_EXPECT_DECIMAL");
+  if (expected == nullptr || expected[0] == '\0') GTEST_SKIP() << "CW_EXPECT_DECIMAL not set";
+  platform::Win32System system;
+  EXPECT_EQ(system.DecimalSeparator(), expected[0]);
+}
+
+int64_t UtcNowMs() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER ticks;
+  ticks.LowPart = now.dwLowDateTime;
+  ticks.HighPart = now.dwHighDateTime;
+  return static_cast<int64_t>(ticks.QuadPart / 10000);
+}
+
+// The registration sets a time zone without daylight saving and names its offset.
+TEST(Win32Clock, NowIsLocalTime) {
+  const char* offset = std::getenv("CW_EXPECT_UTC_OFFSET_MIN");
+  if (offset == nullptr || offset[0] == '\0') GTEST_SKIP() << "CW_EXPECT_UTC_OFFSET_MIN not set";
+  platform::Win32Clock clock;
+  int64_t difference = clock.NowMs() - UtcNowMs();
+  EXPECT_NEAR(static_cast<double>(difference), std::atoi(offset) * 60000.0, 5000.0);
+}
+
+TEST(Win32Clock, BothClocksMoveOnAcrossASleep) {
+  platform::Win32Clock clock;
+  int64_t now = clock.NowMs();
+  int64_t tick = clock.TickMs();
+  clock.Sleep(60);
+  // Lower bounds only, with room for the clocks' granularity; a slow machine only adds.
+  EXPECT_GE(clock.NowMs() - now, 30);
+  EXPECT_GE(clock.TickMs() - tick, 30);
+  clock.Sleep(-5);  // no wait, no wrap to a 49-day sleep
+}
+
+TEST(SystemErrorText, IsOneLineWithoutTrailingBreak) {
+  std::string text = platform::SystemErrorText(ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.back(), ' ');
+}
+
+TEST(SystemErrorText, UnknownCodesStillSaySomething) {
+  EXPECT_EQ(platform::SystemErrorText(0x2FFFFFFF), "System error 0x2FFFFFFF.");
+  EXPECT_EQ(platform::SystemErrorText(65000), "System error 65000.");
+}
+
+// Under a locale whose messages Windows-1252 cannot hold, the text must not be question marks.
+TEST(SystemErrorText, IsReadableInWindows1252) {
+  std::string text = platform::SystemErrorText(ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(text.find('?'), std::string::npos) << text;
+}
+
+}  // namespace
