@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Builds the installers the end-to-end scenarios run, from the native side.
+
+make_installers.py --pack PACKER --stub extractor.exe --manifest manifest.txt --out DIR
+
+DIR receives:
+  bare.exe     the stub as built, no payload
+  empty.exe    the stub with a valid trailer and no entries
+  demo.exe     the demo product, packed by the packer
+  corrupt.exe  demo.exe with one entry's compressed bytes damaged; corrupt.txt names its stored path
+  cut.exe      demo.exe cut short in the middle of an entry, trailer kept; cut.txt names the
+               stored paths of the entries lost
+Exits non-zero with one line on the standard error when something is missing or malformed.
+"""
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+TRAILER = 348
+HEADER = 532
+SIGNATURE = bytes([13]) + b"Cargowrighter"
+APP_FILES = ["Glimfold.exe", "glfBurner.exe", "Glimfold.ssk", "Gld.ico", "tray.bmp",
+             "trayopen.bmp", "traysave.bmp", "trayfind.bmp", "guide-fr.pdf", "guide-en.pdf"]
+
+
+def fail(message):
+    print("make_installers: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def write_atomically(path, data):
+    part = path + ".part"
+    with open(part, "wb") as f:
+        f.write(data)
+    os.replace(part, path)
+
+
+def trailer(count, start):
+    t = bytearray(TRAILER)
+    t[0:14] = SIGNATURE
+    struct.pack_into("<i", t, 332, count)
+    struct.pack_into("<I", t, 344, start)
+    return bytes(t)
+
+
+def entries(image):
+    """(header offset, stored path, compressed size) of every entry of a packed installer."""
+    t = image[-TRAILER:]
+    if t[0:14] != SIGNATURE:
+        fail("the packed demo installer has no valid trailer")
+    count, = struct.unpack_from("<i", t, 332)
+    at, = struct.unpack_from("<I", t, 344)
+    out = []
+    for _ in range(max(count, 0)):
+        h = image[at:at + HEADER]
+        if len(h) < HEADER:
+            fail("the packed demo installer ends inside an entry header")
+        stored = h[0:260].split(b"\0", 1)[0].decode("cp1252")
+        size, = struct.unpack_from("<I", h, 520)
+        out.append((at, stored, size))
+        at += HEADER + size
+    if at > len(image) - TRAILER:
+        fail("the packed demo installer's entries run into its trailer")
+    return out
+
+
+def file_name(stored):
+    return stored.replace(":", "\\").rsplit("\\", 1)[-1]
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--pack", required=True)
+    p.add_argument("--stub", required=True)
+    p.add_argument("--manifest", required=True)
+    p.add_argument("--out", required=True)
+    a = p.parse_args()
+    for what, path in (("packer", a.pack), ("stub", a.stub), ("demo manifest", a.manifest)):
+        if not os.path.isfile(path):
+            fail("no %s at %s (build it first)" % (what, path))
+    os.makedirs(a.out, exist_ok=True)
+
+    stub = open(a.stub, "rb").read()
+    shutil.copyfile(a.stub, os.path.join(a.out, "bare.exe"))
+    write_atomically(os.path.join(a.out, "empty.exe"), stub + trailer(0, len(stub)))
+
+    demo = os.path.join(a.out, "demo.exe")
+    # The manifest names its files relative to its own folder.
+    run = subprocess.run([a.pack, "build", "--stub", a.stub, "--manifest", a.manifest,
+                          "--out", demo + ".part"], cwd=os.path.dirname(os.path.abspath(a.manifest)))
+    if run.returncode != 0:
+        fail("the packer failed (exit %d)" % run.returncode)
+    os.replace(demo + ".part", demo)
+    image = open(demo, "rb").read()
+    found = entries(image)
+    if not found:
+        fail("the packed demo installer holds no entry")
+
+    # Damage the largest product file in the middle of its compressed bytes.
+    listed = [e for e in found if file_name(e[1]) in APP_FILES] or found
+    at, stored, size = max(listed, key=lambda e: e[2])
+    damaged = bytearray(image)
+    damaged[at + HEADER + size // 2] ^= 0xFF
+    write_atomically(os.path.join(a.out, "corrupt.exe"), bytes(damaged))
+    write_atomically(os.path.join(a.out, "corrupt.txt"), (stored + "\n").encode("utf-8"))
+
+    # Cut in the middle of the entry halfway through; the trailer still closes the file.
+    k = len(found) // 2
+    at, _, size = found[k]
+    cut = image[:at + HEADER + size // 2] + image[-TRAILER:]
+    write_atomically(os.path.join(a.out, "cut.exe"), cut)
+    lost = "".join(e[1] + "\n" for e in found[k:])
+    write_atomically(os.path.join(a.out, "cut.txt"), lost.encode("utf-8"))
+    print("make_installers: %d entries; corrupted %s; cut at entry %d of %d"
+          % (len(found), stored, k + 1, len(found)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,48 @@
+# End-to-end scenarios, one ctest entry each, so every scenario gets a fresh Wine prefix.
+# Included by tests/wine_tests.cmake in the native tree. The installers are packed first, on
+# the native side, from the finished programs in CW_E2E_BIN (the stub, the packer, the demo).
+set(CW_E2E_BIN "${CMAKE_SOURCE_DIR}/build/bin" CACHE PATH
+  "Finished programs the end-to-end installers are packed from")
+set(CW_E2E_DIR "${CMAKE_BINARY_DIR}/e2e")
+set(cw_e2e_manifest "${CW_E2E_BIN}/demo/manifest.txt")
+
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+add_test(NAME e2e.installers
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/make_installers.py"
+    --pack "${CW_E2E_BIN}/cargowrighter-pack" --stub "${CW_E2E_BIN}/extractor.exe"
+    --manifest "${cw_e2e_manifest}" --out "${CW_E2E_DIR}")
+set_tests_properties(e2e.installers PROPERTIES FIXTURES_SETUP e2e_installers)
+
+# ctest name -> GoogleTest case, and the environment the scenario runs under.
+set(cw_e2e_scenarios
+  "driver|Driver*:DriverPng*|"
+  "startup.bare_stub|Startup.BareStubShowsSignatureErrorAndEnds|"
+  "startup.empty_payload|Startup.ValidTrailerWithoutEntriesShowsLanguagePage|"
+  "wizard.english|Wizard.WalkInEnglish|"
+  "wizard.french|Wizard.WalkInFrench|"
+  "wizard.language_change|Wizard.ChangingLanguageSwitchesEverything|"
+  "wizard.close|Wizard.ClosingTheWindowEndsAtOnce|"
+  "layout.96dpi|Layout.ControlsStandWhereTheWindowDescriptionPutsThem|"
+  "layout.144dpi|Layout.ControlsStandWhereTheWindowDescriptionPutsThem|CW_DPI=144"
+  "layout.completion|Layout.CompletionDialog|"
+  "locale.cyrillic|Locale.FrenchAccentsUnderAnotherCodePage|CW_LOCALE=ru_RU.UTF-8"
+  "install.english|Install.DemoProductInEnglish|"
+  "install.french|Install.DemoProductInFrench|"
+  "install.no_desktop|Install.WithoutDesktopShortcut|"
+  "install.other_folder|Install.IntoAnotherFolder|"
+  "install.companion_running|Install.EndsARunningCompanionAndStartsItAgainFromTheSystemFolder|"
+  "install.corrupt_entry|Install.CorruptedEntryIsToldAndTheRestInstalled|"
+  "install.cut_short|Install.InstallerCutShortIsToldAndFinishes|")
+
+foreach(s ${cw_e2e_scenarios})
+  string(REPLACE "|" ";" parts "${s}")
+  list(GET parts 0 name)
+  list(GET parts 1 filter)
+  list(GET parts 2 env)
+  cw_wine_test(NAME e2e.${name} PROGRAM tests/e2e/cw_e2e.exe ARGS --gtest_filter=${filter}
+    ENV CW_E2E_DIR=${CW_E2E_DIR} CW_DEMO_MANIFEST=${cw_e2e_manifest} ${env})
+  if(NOT name STREQUAL "driver")
+    set_tests_properties(e2e.${name} PROPERTIES
+      FIXTURES_REQUIRED "wine_display;wine_template;e2e_installers")
+  endif()
+endforeach()

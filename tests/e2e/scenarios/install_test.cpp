@@ -1,0 +1,291 @@
+// Installations of the demo product, driven through the wizard, then checked on the machine:
+// files byte for byte, uninstall entry, Run key, settings file, shortcuts, companion programs.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/e2e/scenarios/session.h"
+
+namespace e2e {
+namespace {
+
+const wchar_t* const kAppFiles[] = {L"Glimfold.exe", L"glfBurner.exe", L"Glimfold.ssk",
+                                    L"Gld.ico",      L"tray.bmp",      L"trayopen.bmp",
+                                    L"traysave.bmp", L"trayfind.bmp",  L"guide-fr.pdf",
+                                    L"guide-en.pdf"};
+const wchar_t* const kCompanions[] = {L"kelrun.exe", L"melrun.exe", L"pelrun.exe"};
+
+struct Link {
+  const wchar_t* target;  // after the installation folder
+  int csidl;
+  const wchar_t* link;  // after the shell folder
+  const char* key;      // in [ShortCut]
+};
+const Link kLinks[] = {
+    {L"\\Glimfold.exe", CSIDL_DESKTOPDIRECTORY, L"\\Vantorel Glimmerfold DEMO.lnk", "LnkDESKTOP"},
+    {L"\\Glimfold.exe", CSIDL_PROGRAMS, L"\\Vantorel\\Glimmerfold DEMO\\Glimmerfold DEMO.lnk",
+     "LnkPROGRAMS1"},
+    {L"\\glfBurner.exe", CSIDL_PROGRAMS, L"\\Vantorel\\Glimmerfold DEMO\\Platterine DEMO.lnk",
+     "LnkPROGRAMS2"},
+    {L"\\guide-fr.pdf", CSIDL_PROGRAMS, L"\\Vantorel\\Glimmerfold DEMO\\Manuel aide.lnk",
+     "LnkPDFaide"},
+    {L"\\guide-en.pdf", CSIDL_PROGRAMS, L"\\Vantorel\\Glimmerfold DEMO\\Manual help.lnk",
+     "LnkPDFhelp"},
+};
+
+struct Choices {
+  Lang lang = Lang::kEnglish;
+  bool desktop = true;
+  std::wstring folder = kDefaultFolder;  // typed into the folder box when not the default
+  bool shots = false;                     // keep the progress page and completion dialog
+};
+
+bool SameNoCase(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// Where an entry ends up for the installation folder `folder`.
+std::wstring Destination(const std::wstring& stored, const std::wstring& folder) {
+  if (folder == kDefaultFolder) return stored;
+  std::wstring name = FileNamePart(stored);
+  for (const wchar_t* app : kAppFiles)
+    if (name == app) return folder + L"\\" + name;
+  return SystemFolder() + L"\\" + name;
+}
+
+std::string Narrow(const std::wstring& w) {
+  std::string s(w.size() * 2 + 1, '\0');
+  int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), int(w.size()), &s[0], int(s.size()), nullptr,
+                              nullptr);
+  s.resize(size_t(n));
+  return s;
+}
+
+// Drives the wizard through an installation; returns what any other window of the installer
+// told meanwhile (nothing on a clean run).
+std::vector<std::wstring> Install(const std::wstring& installer, const Choices& c) {
+  const LangTexts& t = TextsOf(c.lang);
+  Session s(installer);
+  s.WalkToFolderPage(c.lang);
+  if (!c.desktop) {
+    s.Press(t.desktop_box);
+    s.WaitChecked(t.desktop_box, false);
+  }
+  if (c.folder != kDefaultFolder) {
+    HWND box = s.FolderBox();
+    if (!Enabled(box)) throw DriverError("the installation-folder box is disabled");
+    TypeText(box, c.folder);
+    WaitUntil([&] { return Text(box) == c.folder; }, kStepMs, "the typed folder");
+  }
+  s.StartInstallation(c.lang);
+  if (c.shots) SaveArtifact(s.main(), std::wstring(t.tag) + L"-5-progress.png");
+  std::vector<std::wstring> told;
+  HWND done = s.WaitCompletion(&told);
+  if (c.shots) SaveArtifact(done, std::wstring(t.tag) + L"-dialog-finish.png");
+  Click(FindChild(done, L"Ok", L"Button"));
+  s.process().WaitExit(kStepMs, "the installer to end after Ok");
+  return told;
+}
+
+// Every file of the manifest, except `skip`, at its destination with the source's bytes.
+void ExpectFiles(const std::wstring& folder, const std::vector<std::wstring>& skip = {}) {
+  for (const ManifestEntry& e : DemoManifest()) {
+    if (std::find(skip.begin(), skip.end(), e.stored) != skip.end()) continue;
+    std::wstring dest = Destination(e.stored, folder);
+    SCOPED_TRACE(Utf8(dest));
+    ASSERT_TRUE(FileExists(dest)) << "not installed";
+    EXPECT_TRUE(ReadAll(dest) == ReadAll(e.source)) << "differs from " << Utf8(e.source);
+  }
+  EXPECT_TRUE(FolderExists(folder + L"\\Iso"));
+  EXPECT_TRUE(FolderExists(folder + L"\\Shared"));
+}
+
+std::wstring RegString(HKEY root, const wchar_t* key, const wchar_t* name, DWORD* type) {
+  HKEY k;
+  if (RegOpenKeyExW(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return L"<no key>";
+  wchar_t buf[1024];
+  DWORD size = sizeof buf;
+  LONG rc = RegQueryValueExW(k, name, nullptr, type, reinterpret_cast<BYTE*>(buf), &size);
+  RegCloseKey(k);
+  if (rc != ERROR_SUCCESS) return L"<no value>";
+  return std::wstring(buf, size / sizeof(wchar_t)).c_str();
+}
+
+void ExpectRegistry(const std::wstring& folder) {
+  const wchar_t* key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Glimmerfold DEMO";
+  struct Value {
+    const wchar_t* name;
+    std::wstring data;
+  };
+  const Value values[] = {
+      {L"DisplayName", L"Vantorel Glimmerfold DEMO"},
+      {L"UninstallString", WindowsFolder() + L"\\UninstallGlimfoldDEMO.exe"},
+      {L"DisplayIcon", folder + L"\\Glimfold.exe,0"},
+  };
+  for (const Value& v : values) {
+    DWORD type = 0;
+    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, v.name, &type), v.data) << Utf8(v.name);
+    EXPECT_EQ(type, DWORD(REG_SZ)) << Utf8(v.name);
+  }
+  DWORD type = 0;
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                      L"Wait", &type),
+            L"<no value>")
+      << "the Run-key marker must be gone";
+}
+
+std::string IniValue(const char* section, const char* key) {
+  std::string ini = Narrow(WindowsFolder()) + "\\GlimfoldDEMO.ini";
+  char buf[1024];
+  GetPrivateProfileStringA(section, key, "<none>", buf, sizeof buf, ini.c_str());
+  return buf;
+}
+
+struct ShellLink {
+  std::string path, workdir, icon;
+  int icon_index = -1;
+};
+
+// Loads a shortcut file through IShellLinkA; false when it cannot be loaded.
+bool LoadLink(const std::wstring& file, ShellLink* out) {
+  IShellLinkA* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&link))))
+    return false;
+  IPersistFile* pf = nullptr;
+  bool ok = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pf))) &&
+            SUCCEEDED(pf->Load(file.c_str(), STGM_READ));
+  if (ok) {
+    char buf[MAX_PATH] = "";
+    link->GetPath(buf, MAX_PATH, nullptr, SLGP_RAWPATH);
+    out->path = buf;
+    buf[0] = 0;
+    link->GetWorkingDirectory(buf, MAX_PATH);
+    out->workdir = buf;
+    buf[0] = 0;
+    link->GetIconLocation(buf, MAX_PATH, &out->icon_index);
+    out->icon = buf;
+  }
+  if (pf) pf->Release();
+  link->Release();
+  return ok;
+}
+
+void ExpectShortcutsAndSettings(const std::wstring& folder, bool desktop, Lang lang) {
+  for (const Link& l : kLinks) {
+    std::wstring file = ShellFolder(l.csidl) + l.link;
+    SCOPED_TRACE(Utf8(file));
+    if (l.csidl == CSIDL_DESKTOPDIRECTORY && !desktop) {
+      EXPECT_FALSE(FileExists(file)) << "no desktop shortcut was wanted";
+      EXPECT_EQ(IniValue("ShortCut", l.key), "<none>");
+      continue;
+    }
+    EXPECT_EQ(IniValue("ShortCut", l.key), Narrow(file));
+    ShellLink got;
+    ASSERT_TRUE(LoadLink(file, &got)) << "the shortcut cannot be loaded";
+    std::string target = Narrow(folder + l.target);
+    EXPECT_TRUE(SameNoCase(Wide(got.path), Wide(target))) << got.path;
+    EXPECT_EQ(got.workdir, Narrow(folder) + "\\");
+    EXPECT_EQ(got.icon, target);
+    EXPECT_EQ(got.icon_index, 0);
+  }
+  EXPECT_EQ(IniValue("Language", "Lang"), Utf8(TextsOf(lang).settings_lang));
+  EXPECT_EQ(IniValue("AppPath", "Path"), Narrow(folder));
+}
+
+// Each companion program runs once, started from the system folder.
+void ExpectCompanionsRunning() {
+  for (const wchar_t* name : kCompanions) {
+    std::wstring expected = SystemFolder() + L"\\" + name;
+    WaitUntil(
+        [&] {
+          auto running = ProcessesNamed(name);
+          return running.size() == 1 && SameNoCase(running[0].path, expected);
+        },
+        kStepMs, Utf8(expected) + " to run, once");
+  }
+}
+
+std::wstring DemoFile(const wchar_t* name) {
+  for (const ManifestEntry& e : DemoManifest())
+    if (SameNoCase(FileNamePart(e.stored), name)) return e.source;
+  return WinPath(Env(L"CW_BIN_DIR")) + L"\\demo\\" + name;
+}
+
+TEST(Install, DemoProductInEnglish) {
+  Choices c;
+  c.shots = true;
+  EXPECT_TRUE(Install(InstallerPath(L"demo.exe"), c).empty());
+  ExpectFiles(c.folder);
+  ExpectRegistry(c.folder);
+  ExpectShortcutsAndSettings(c.folder, true, c.lang);
+  ExpectCompanionsRunning();
+}
+
+TEST(Install, DemoProductInFrench) {
+  Choices c;
+  c.lang = Lang::kFrench;
+  c.shots = true;
+  EXPECT_TRUE(Install(InstallerPath(L"demo.exe"), c).empty());
+  ExpectFiles(c.folder);
+  ExpectRegistry(c.folder);
+  ExpectShortcutsAndSettings(c.folder, true, c.lang);
+}
+
+TEST(Install, WithoutDesktopShortcut) {
+  Choices c;
+  c.desktop = false;
+  Install(InstallerPath(L"demo.exe"), c);
+  ExpectFiles(c.folder);
+  ExpectShortcutsAndSettings(c.folder, false, c.lang);
+}
+
+TEST(Install, IntoAnotherFolder) {
+  Choices c;
+  c.folder = L"C:\\Apps\\Glim";
+  Install(InstallerPath(L"demo.exe"), c);
+  ExpectFiles(c.folder);
+  ExpectRegistry(c.folder);
+  ExpectShortcutsAndSettings(c.folder, true, c.lang);
+  EXPECT_FALSE(FolderExists(kDefaultFolder)) << "the default folder must stay untouched";
+}
+
+TEST(Install, EndsARunningCompanionAndStartsItAgainFromTheSystemFolder) {
+  Process before(DemoFile(L"kelrun.exe"));
+  WaitUntil([&] { return !ProcessesNamed(L"kelrun.exe").empty(); }, kStepMs, "kelrun.exe to run");
+  Install(InstallerPath(L"demo.exe"), Choices{});
+  EXPECT_FALSE(before.Running()) << "the running companion must be ended before extraction";
+  ExpectFiles(kDefaultFolder);
+  ExpectCompanionsRunning();
+}
+
+TEST(Install, CorruptedEntryIsToldAndTheRestInstalled) {
+  std::vector<std::wstring> corrupted = FixtureNote(L"corrupt.txt");
+  ASSERT_EQ(corrupted.size(), 1u);
+  std::vector<std::wstring> told = Install(InstallerPath(L"corrupt.exe"), Choices{});
+  std::wstring name = FileNamePart(corrupted[0]);
+  bool named = false;
+  for (const std::wstring& text : told) named |= text.find(name) != std::wstring::npos;
+  EXPECT_TRUE(named) << "the user must be told that " << Utf8(name) << " was not installed";
+  ExpectFiles(kDefaultFolder, corrupted);
+  ExpectRegistry(kDefaultFolder);
+}
+
+TEST(Install, InstallerCutShortIsToldAndFinishes) {
+  std::vector<std::wstring> lost = FixtureNote(L"cut.txt");
+  ASSERT_FALSE(lost.empty());
+  std::vector<std::wstring> told = Install(InstallerPath(L"cut.exe"), Choices{});
+  EXPECT_FALSE(told.empty()) << "the user must be told that files are missing";
+  for (const std::wstring& stored : lost)
+    EXPECT_FALSE(FileExists(stored)) << Utf8(stored) << " lies past the end of the installer";
+  ExpectFiles(kDefaultFolder, lost);
+  ExpectRegistry(kDefaultFolder);
+}
+
+}  // namespace
+}  // namespace e2e

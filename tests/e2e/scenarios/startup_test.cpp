@@ -1,0 +1,38 @@
+// Start-up: the trailer check decides between the signature error and the language page.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/scenarios/session.h"
+
+namespace e2e {
+namespace {
+
+TEST(Startup, BareStubShowsSignatureErrorAndEnds) {
+  Process p(InstallerPath(L"bare.exe"));
+  HWND box = WaitTopWindow(L"Error", p.Id(), kStartMs);
+  Settle(box);
+  SaveArtifact(box, L"startup-signature-error.png");
+  EXPECT_NE(FindChild(box, L"La signature de l'entête est invalide !", L"Static"), nullptr)
+      << "the error box must say exactly the signature error";
+  EXPECT_EQ(FindTopWindow(kCaptionEn, p.Id()), nullptr) << "the wizard must not be offered";
+  HWND ok = FindChild(box, L"OK", L"Button");
+  ASSERT_NE(ok, nullptr);
+  Click(ok);
+  p.WaitExit(kStepMs, "the refused installer to end after OK");
+  EXPECT_EQ(FindTopWindow(kCaptionEn, 0), nullptr);
+}
+
+TEST(Startup, ValidTrailerWithoutEntriesShowsLanguagePage) {
+  Session s(InstallerPath(L"empty.exe"));
+  SaveArtifact(s.main(), L"startup-language-page.png");
+  EXPECT_EQ(Text(s.main()), kCaptionEn);
+  EXPECT_FALSE(Checked(s.Button(L"Installation in english")));
+  EXPECT_FALSE(Checked(s.Button(L"Installation en français")));
+  EXPECT_FALSE(Enabled(s.Button(L"Next >>")));
+  EXPECT_TRUE(Enabled(s.Button(L"Cancel")));
+  // The language page is the only page shown.
+  EXPECT_FALSE(s.Shows(L"<< Previous"));
+  EXPECT_FALSE(s.Shows(L"Finish"));
+}
+
+}  // namespace
+}  // namespace e2e
