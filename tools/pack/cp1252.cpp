@@ -1,0 +1,99 @@
+#include "tools/pack/cp1252.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace pack {
+namespace {
+
+// Code points of bytes 0x80 to 0x9F; 0 where the byte is unassigned.
+constexpr uint16_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::optional<unsigned char> ToByte(uint32_t cp) {
+  if (cp == 0) return std::nullopt;
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
+  for (int i = 0; i < 32; ++i)
+    if (kHigh[i] != 0 && kHigh[i] == cp) return static_cast<unsigned char>(0x80 + i);
+  return std::nullopt;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::string CodePoint(uint32_t cp) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
+  return buffer;
+}
+
+}  // namespace
+
+std::optional<std::string> Utf8ToCp1252(const std::string& text, std::string* bad) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    auto b = static_cast<unsigned char>(text[i]);
+    uint32_t cp;
+    size_t length;
+    if (b < 0x80) {
+      cp = b, length = 1;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1F, length = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0F, length = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07, length = 4;
+    } else {
+      length = 0;
+    }
+    bool valid = length != 0 && i + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) valid = false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valid && (cp < kMin[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+      valid = false;
+    if (!valid) {
+      if (bad) *bad = "invalid UTF-8 at byte " + std::to_string(i + 1);
+      return std::nullopt;
+    }
+    auto byte = ToByte(cp);
+    if (!byte) {
+      if (bad) *bad = CodePoint(cp);
+      return std::nullopt;
+    }
+    out += static_cast<char>(*byte);
+    i += length;
+  }
+  return out;
+}
+
+std::string Cp1252ToUtf8(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    uint32_t cp = b;
+    if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0) cp = kHigh[b - 0x80];
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+}  // namespace pack

@@ -1,0 +1,129 @@
+// cargowrighter-pack: appends a product's files to the installer stub, lists and verifies
+// installers. One line per problem on stderr and a non-zero exit: 1 for a refused input or a bad
+// installer, 2 for bad options.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/pack/packer.h"
+
+namespace {
+
+constexpr const char kUsage[] =
+    "usage:\n"
+    "  cargowrighter-pack build --stub extractor.exe --manifest FILE --out setup.exe\n"
+    "                           [--level 0-9] [--jobs N]\n"
+    "  cargowrighter-pack list setup.exe\n"
+    "  cargowrighter-pack verify setup.exe\n"
+    "\n"
+    "build   writes the stub, one zlib stream per manifest entry, and the trailer.\n"
+    "        --level  zlib level, default 6; --jobs  compression threads, default one per core.\n"
+    "        The bytes written never depend on --jobs.\n"
+    "list    prints the payload start, the entry count and every entry.\n"
+    "verify  inflates every entry and checks its sizes and CRC-32; exit 1 when any is bad.\n"
+    "\n"
+    "manifest (UTF-8), one entry a line, in installer order:\n"
+    "  <stored Windows path><TAB><source file>\n"
+    "  <stored Windows folder><TAB><source folder>/   every file under the folder, sorted\n"
+    "Relative sources are taken from the manifest's folder. Blank lines and lines starting\n"
+    "with # are skipped. Stored paths must fit Windows-1252 in under 260 bytes.\n";
+
+struct UsageError {
+  std::string text;
+};
+
+int ParseNumber(const std::string& option, const char* value, int low, int high) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(value, &end, 10);
+  if (!*value || *end || errno || v < low || v > high)
+    throw UsageError{option + " takes a number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not \"" + value + "\""};
+  return static_cast<int>(v);
+}
+
+int RunBuild(const std::vector<std::string>& args) {
+  pack::BuildOptions o;
+  bool level_set = false, jobs_set = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
+      return args[++i].c_str();
+    };
+    auto once = [&](bool set) {
+      if (set) throw UsageError{a + " given twice"};
+    };
+    if (a == "--stub") {
+      once(!o.stub.empty());
+      o.stub = value();
+    } else if (a == "--manifest") {
+      once(!o.manifest.empty());
+      o.manifest = value();
+    } else if (a == "--out") {
+      once(!o.out.empty());
+      o.out = value();
+    } else if (a == "--level") {
+      once(level_set);
+      level_set = true;
+      o.level = ParseNumber(a, value(), 0, 9);
+    } else if (a == "--jobs") {
+      once(jobs_set);
+      jobs_set = true;
+      o.jobs = ParseNumber(a, value(), 1, 1024);
+    } else {
+      throw UsageError{"unknown option \"" + a + "\" for build"};
+    }
+    if (std::string(args[i]).empty()) throw UsageError{a + " needs a value"};
+  }
+  if (o.stub.empty()) throw UsageError{"build needs --stub"};
+  if (o.manifest.empty()) throw UsageError{"build needs --manifest"};
+  if (o.out.empty()) throw UsageError{"build needs --out"};
+  o.progress = ::isatty(STDERR_FILENO);
+  pack::BuildSummary s = pack::Build(o);
+  std::cout << "wrote " << o.out << ": " << s.entries << " entries, " << s.uncompressed
+            << " bytes of files, installer " << s.installer_size << " bytes, payload start "
+            << s.payload_start << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.empty()) throw UsageError{"no command"};
+    std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (command == "build") return RunBuild(args);
+    if (command == "list" || command == "verify") {
+      if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
+        throw UsageError{command + " takes one installer file"};
+      if (command == "list") {
+        pack::List(args[0], std::cout);
+        return 0;
+      }
+      return pack::Verify(args[0], std::cout) ? 0 : 1;
+    }
+    throw UsageError{"unknown command \"" + command + "\""};
+  } catch (const UsageError& e) {
+    std::cerr << "cargowrighter-pack: " << e.text << " (see cargowrighter-pack --help)\n";
+    return 2;
+  } catch (const pack::PackError& e) {
+    std::cout.flush();
+    std::cerr << "cargowrighter-pack: " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "cargowrighter-pack: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,99 @@
+#include "tools/pack/manifest.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "payload/layout.h"
+#include "tools/pack/cp1252.h"
+
+namespace pack {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string StoredPath(const std::string& utf8, const std::string& where) {
+  if (utf8.empty()) throw PackError(where + ": empty stored path");
+  std::string bad;
+  auto bytes = Utf8ToCp1252(utf8, &bad);
+  if (!bytes)
+    throw PackError(where + ": stored path \"" + utf8 + "\" holds a character Windows-1252 "
+                    "cannot hold (" + bad + ")");
+  if (bytes->size() >= payload::kPathFieldSize)
+    throw PackError(where + ": stored path is " + std::to_string(bytes->size()) +
+                    " bytes long; it must stay under " +
+                    std::to_string(payload::kPathFieldSize));
+  return *bytes;
+}
+
+void ExpandFolder(const std::string& stored_folder, const fs::path& folder, int line,
+                  const std::string& where, std::vector<ManifestEntry>& out) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec))
+    throw PackError(where + ": source folder " + folder.string() + " does not exist");
+  std::vector<std::string> relative;
+  fs::recursive_directory_iterator it(folder, ec), end;
+  if (ec) throw PackError(where + ": cannot read folder " + folder.string() + ": " + ec.message());
+  for (; it != end; it.increment(ec)) {
+    if (ec) throw PackError(where + ": cannot read folder " + folder.string() + ": " + ec.message());
+    if (it->is_regular_file(ec)) relative.push_back(fs::relative(it->path(), folder).generic_string());
+  }
+  std::sort(relative.begin(), relative.end());
+  std::string prefix = stored_folder;
+  if (prefix.back() != '\\') prefix += '\\';
+  for (const std::string& r : relative) {
+    std::string stored = prefix + r;
+    std::replace(stored.begin(), stored.end(), '/', '\\');
+    out.push_back({StoredPath(stored, where + " (" + r + ")"), (folder / r).string(), line});
+  }
+}
+
+}  // namespace
+
+std::vector<ManifestEntry> ParseManifest(const std::string& text, const std::string& folder,
+                                         const std::string& name) {
+  std::vector<ManifestEntry> out;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
+    std::string where = name + ":" + std::to_string(number);
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos)
+      throw PackError(where + ": expected \"<stored path><TAB><source>\", found no TAB");
+    if (line.find('\t', tab + 1) != std::string::npos)
+      throw PackError(where + ": more than one TAB on the line");
+    std::string stored = line.substr(0, tab), source = line.substr(tab + 1);
+    if (source.empty()) throw PackError(where + ": empty source");
+    fs::path source_path = fs::path(source);
+    if (source_path.is_relative()) source_path = fs::path(folder) / source_path;
+    if (source.back() == '/') {
+      if (stored.empty()) throw PackError(where + ": empty stored path");
+      StoredPath(stored, where);  // the folder itself must be a valid stored path
+      ExpandFolder(stored, source_path, number, where, out);
+    } else {
+      out.push_back({StoredPath(stored, where), source_path.string(), number});
+    }
+  }
+  return out;
+}
+
+std::vector<ManifestEntry> ReadManifest(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) throw PackError("cannot read manifest " + path + ": no such file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw PackError("cannot read manifest " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw PackError("cannot read manifest " + path);
+  std::string folder = fs::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  return ParseManifest(text.str(), folder, path);
+}
+
+}  // namespace pack

@@ -1,0 +1,37 @@
+// The packer's manifest: one entry a line, "<stored Windows path><TAB><source>", in installer
+// order. Blank lines and lines starting with "#" are skipped; a UTF-8 byte-order mark and CR
+// line ends are accepted. A relative source is taken from the manifest's folder. A source ending
+// in "/" maps a whole folder: every file under it, in byte order of its relative path, stored
+// under the stored path as a folder ("dest\sub\file").
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pack {
+
+// A refusal the packer reports in one line and exits non-zero for.
+class PackError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ManifestEntry {
+  std::string stored_path;  // Windows-1252, 1 to 259 bytes
+  std::string source;       // host path of the file to carry
+  int line = 0;             // line of the manifest it comes from, 1-based
+};
+
+// Parses manifest text; `folder` is the folder relative sources are taken from, `name` is used in
+// messages ("<name>:<line>: ..."). Folder lines are expanded by reading the folder.
+// Throws PackError for a line without its TAB or with a second one, an empty stored path or
+// source, a stored path that is not valid UTF-8, holds a character Windows-1252 cannot hold, or
+// takes 260 bytes or more, and for a folder that cannot be read.
+std::vector<ManifestEntry> ParseManifest(const std::string& text, const std::string& folder,
+                                         const std::string& name);
+
+// Reads and parses the manifest file at `path`. Throws PackError when it cannot be read.
+std::vector<ManifestEntry> ReadManifest(const std::string& path);
+
+}  // namespace pack

@@ -1,0 +1,48 @@
+// The packer's three commands over the payload layout: build an installer from a stub and a
+// manifest, list an installer's entries, verify every entry.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "tools/pack/manifest.h"
+
+namespace pack {
+
+struct BuildOptions {
+  std::string stub;      // host path of the installer program as built
+  std::string manifest;  // host path of the manifest
+  std::string out;       // host path of the installer to write
+  int level = 6;         // zlib level 0-9
+  int jobs = 0;          // compression threads; 0: one per core
+  bool progress = false; // a progress line on stderr
+};
+
+struct BuildSummary {
+  uint32_t payload_start = 0;   // bytes
+  size_t entries = 0;
+  uint64_t uncompressed = 0;    // bytes of all files
+  uint64_t installer_size = 0;  // bytes
+};
+
+// Writes stub + entries + trailer to a temporary file in the output's folder and renames it to
+// `out` at the end; the bytes depend only on the inputs and the level, never on `jobs`. Throws
+// PackError (nothing left at `out`'s temporary name, `out` untouched) for a bad manifest, a
+// missing or unreadable stub or source, a source of 4 GiB or more, a stub that already carries a
+// payload, an installer that would reach 2 GiB, or a write failure.
+BuildSummary Build(const BuildOptions& options);
+
+// Prints the payload start, entry count and each entry (number, sizes, CRC-32, stored path as
+// UTF-8) to `out`. Throws PackError when the file cannot be read, carries no valid trailer, or an
+// entry runs past the trailer (entries listed before that are printed).
+void List(const std::string& installer, std::ostream& out);
+
+// Inflates every entry in memory and checks it against its header (sizes, CRC-32, a complete
+// stream and nothing after it); prints one line per bad entry and a final verdict to `out`.
+// Returns true when the trailer is valid and every entry is good. Throws PackError only when the
+// file cannot be read.
+bool Verify(const std::string& installer, std::ostream& out);
+
+}  // namespace pack
