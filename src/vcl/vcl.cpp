@@ -108,6 +108,11 @@ void PageControl::SetActivePage(TabSheet* page) {
   Notify(Change::kActivePage);
 }
 
+Rect PageControl::PageArea() const {
+  Rect b = Bounds();
+  return Rect{4, 6, b.width - 8, b.height - 10};
+}
+
 // ---- RadioButton, CheckBox ----
 
 void RadioButton::SetChecked(bool checked) {

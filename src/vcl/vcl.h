@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+// <windows.h> renames MessageBox to MessageBoxA/W; our members keep their names in every unit
+// that includes this header after it.
+#ifdef MessageBox
+#undef MessageBox
+#endif
+
 namespace vcl {
 
 class Control;
@@ -174,6 +180,9 @@ class PageControl : public Control {
   TabSheet* ActivePage() const { return active_; }
   // Shows `page` (null: none). Throws std::logic_error if `page` is not one of this control's.
   void SetActivePage(TabSheet* page);
+  // Where a tab sheet whose bounds were never set lies: 4 px in from the left and right, 6 px
+  // from the top and 4 px from the bottom (8 of width and 10 of height in all).
+  Rect PageArea() const;
 
  private:
   TabSheet* active_ = nullptr;

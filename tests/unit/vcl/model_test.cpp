@@ -93,6 +93,9 @@ TEST_F(Fixture, ActivePageDecidesWhatShows) {
   EXPECT_FALSE(next.Showing());
   EXPECT_TRUE(shortcut.Showing());
 
+  pages.SetBounds({0, 0, 576, 380});
+  EXPECT_EQ(pages.PageArea(), (Rect{4, 6, 568, 370}));
+
   TabSheet stranger(&main, "TabSheet9");
   EXPECT_THROW(pages.SetActivePage(&stranger), std::logic_error);
   EXPECT_EQ(pages.ActivePage(), &page2);

@@ -1,0 +1,190 @@
+#include "vcl/win32/painting.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vcl/win32/text1252.h"
+
+namespace vcl::win32 {
+
+COLORREF Resolve(Color c) {
+  if (c & kSystemColor) return GetSysColor(int(c & 0xFF));
+  return COLORREF(c & 0xFFFFFF);
+}
+
+Fonts::~Fonts() {
+  for (auto& [key, font] : fonts_) DeleteObject(font);
+}
+
+HFONT Fonts::Get(const Font& f) {
+  auto key = std::make_tuple(f.name, f.points, f.bold);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  HFONT font = CreateFontW(-MulDiv(f.points, m_.dpi, 72), 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL,
+                           FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           Widen(f.name).c_str());
+  if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  fonts_.emplace(key, font);
+  return font;
+}
+
+namespace {
+
+// Text flags as the labels of the original platform draw them ('&' marks an access key).
+UINT LabelFlags(const Label& l) { return DT_LEFT | DT_EXPANDTABS | (l.word_wrap ? DT_WORDBREAK : 0); }
+
+RECT LabelRect(Label& l, PaintContext& ctx, HDC dc) {
+  RECT r = ctx.metrics.Scaled(l.Bounds());
+  if (!l.auto_size) return r;
+  std::wstring text = Widen(l.Caption());
+  HGDIOBJ old = SelectObject(dc, ctx.fonts.Get(l.font));
+  RECT calc = r;
+  if (!l.word_wrap) calc.right = calc.left + 32767;
+  if (text.empty()) {
+    TEXTMETRICW tm;
+    GetTextMetricsW(dc, &tm);
+    calc.right = calc.left;
+    calc.bottom = calc.top + tm.tmHeight;
+  } else {
+    DrawTextW(dc, text.c_str(), int(text.size()), &calc, LabelFlags(l) | DT_CALCRECT);
+  }
+  SelectObject(dc, old);
+  if (l.word_wrap) calc.right = r.right;  // a wrapping label keeps its width, grows in height
+  return calc;
+}
+
+void PaintLabel(HDC dc, Label& l, PaintContext& ctx) {
+  RECT r = LabelRect(l, ctx, dc);
+  if (!l.transparent) {
+    HBRUSH b = CreateSolidBrush(Resolve(l.color));
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+  }
+  std::wstring text = Widen(l.Caption());
+  if (text.empty()) return;
+  HGDIOBJ old = SelectObject(dc, ctx.fonts.Get(l.font));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, Resolve(l.font.color));
+  DrawTextW(dc, text.c_str(), int(text.size()), &r, LabelFlags(l));
+  SelectObject(dc, old);
+}
+
+// Pictures follow the screen's density like every other measure.
+void PaintImage(HDC dc, Image& img, PaintContext& ctx) {
+  if (img.picture == Picture::kNone) return;
+  const Metrics& m = ctx.metrics;
+  RECT r = m.Scaled(img.Bounds());
+  int bw = r.right - r.left, bh = r.bottom - r.top;
+  auto place = [&](int w, int h) {
+    if (img.stretch) return RECT{r.left, r.top, r.right, r.bottom};
+    int x = r.left, y = r.top;
+    if (img.center) {
+      x += (bw - w) / 2;
+      y += (bh - h) / 2;
+    }
+    return RECT{x, y, x + w, y + h};
+  };
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+  if (Pictures::IsIcon(img.picture)) {
+    int size = m.S(32);
+    if (HICON icon = ctx.pictures.Icon(img.picture, size)) {
+      RECT to = place(size, size);
+      DrawIconEx(dc, to.left, to.top, icon, to.right - to.left, to.bottom - to.top, 0, nullptr,
+                 DI_NORMAL);
+    }
+  } else {
+    const DecodedPicture& p = ctx.pictures.Bitmap(img.picture);
+    if (p.bitmap) {
+      RECT to = place(m.S(p.width), m.S(p.height));
+      HDC src = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(src, p.bitmap);
+      SetStretchBltMode(dc, HALFTONE);
+      SetBrushOrgEx(dc, 0, 0, nullptr);
+      StretchBlt(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, src, 0, 0, p.width,
+                 p.height, SRCCOPY);
+      SelectObject(src, old);
+      DeleteDC(src);
+    }
+  }
+  RestoreDC(dc, saved);
+}
+
+// A lowered line: the shadow colour, then the highlight colour under it.
+void PaintBevel(HDC dc, Bevel& b, PaintContext& ctx) {
+  RECT r = ctx.metrics.Scaled(b.Bounds());
+  int y = b.shape == Bevel::Shape::kTopLine ? r.top : r.bottom - 2;
+  RECT shadow{r.left, y, r.right, y + 1};
+  RECT light{r.left, y + 1, r.right, y + 2};
+  FillRect(dc, &shadow, GetSysColorBrush(COLOR_BTNSHADOW));
+  FillRect(dc, &light, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+}
+
+}  // namespace
+
+RECT GraphicRect(Control& c, PaintContext& ctx) {
+  if (c.kind() != Kind::kLabel) return ctx.metrics.Scaled(c.Bounds());
+  HDC dc = GetDC(nullptr);
+  RECT r = LabelRect(static_cast<Label&>(c), ctx, dc);
+  ReleaseDC(nullptr, dc);
+  return r;
+}
+
+void PaintContainer(HDC dc, const RECT& client, Control& container, PaintContext& ctx) {
+  HBRUSH back = CreateSolidBrush(Resolve(container.color));
+  FillRect(dc, &client, back);
+  DeleteObject(back);
+  if (container.kind() == Kind::kPanel && static_cast<Panel&>(container).bevel_lowered) {
+    RECT edge = client;
+    DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
+  }
+  for (Control* child : container.Children()) {
+    if (!child->Visible()) continue;
+    switch (child->kind()) {
+      case Kind::kLabel: PaintLabel(dc, static_cast<Label&>(*child), ctx); break;
+      case Kind::kImage: PaintImage(dc, static_cast<Image&>(*child), ctx); break;
+      case Kind::kBevel: PaintBevel(dc, static_cast<Bevel&>(*child), ctx); break;
+      default: break;
+    }
+  }
+}
+
+void PaintProgress(HDC dc, const RECT& r, double fraction, COLORREF back, const Metrics& m) {
+  HBRUSH bb = CreateSolidBrush(back);
+  FillRect(dc, &r, bb);
+  DeleteObject(bb);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+  HGDIOBJ old_pen = SelectObject(dc, pen);
+  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  int round = m.S(6);
+  RoundRect(dc, r.left, r.top, r.right, r.bottom, round, round);
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+  DeleteObject(pen);
+
+  // The fill keeps clear of the rounded border.
+  int inset = std::max(2, m.S(2));
+  RECT inner{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
+  int span = inner.right - inner.left;
+  if (span <= 0 || inner.bottom <= inner.top) return;
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  int filled = int(std::lround(fraction * span));
+  if (filled <= 0) return;
+  constexpr int kSteps = 20;
+  constexpr int r0 = 145, g0 = 72, b0 = 0, r1 = 255, g1 = 151, b1 = 47;
+  for (int i = 0; i < kSteps; ++i) {
+    int x0 = inner.left + filled * i / kSteps;
+    int x1 = inner.left + filled * (i + 1) / kSteps;
+    if (x1 <= x0) continue;
+    int red = r0 + (r1 - r0) * i / (kSteps - 1);
+    int green = g0 + (g1 - g0) * i / (kSteps - 1);
+    int blue = b0 + (b1 - b0) * i / (kSteps - 1);
+    HBRUSH step = CreateSolidBrush(RGB(red, green, blue));
+    RECT band{x0, inner.top, x1, inner.bottom};
+    FillRect(dc, &band, step);
+    DeleteObject(step);
+  }
+}
+
+}  // namespace vcl::win32

@@ -1,0 +1,77 @@
+// Drawing of what has no window of its own: labels, images and bevels, painted by their parent in
+// creation order, and the progress bar's face. Everything takes 96-dpi measures and scales them.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "vcl/vcl.h"
+#include "vcl/win32/pictures.h"
+
+namespace vcl::win32 {
+
+// Pixels per inch of the screen the windows are laid out for.
+struct Metrics {
+  int dpi = 96;
+  int S(int v) const { return MulDiv(v, dpi, 96); }
+  RECT Scaled(const Rect& r) const {
+    return RECT{S(r.left), S(r.top), S(r.left + r.width), S(r.top + r.height)};
+  }
+};
+
+COLORREF Resolve(Color c);  // a system colour becomes the system's current value
+
+// One GDI font per name, size and weight, made for the screen's density; freed with the cache.
+class Fonts {
+ public:
+  explicit Fonts(const Metrics& m) : m_(m) {}
+  ~Fonts();
+  Fonts(const Fonts&) = delete;
+  Fonts& operator=(const Fonts&) = delete;
+  HFONT Get(const Font& f);
+
+ private:
+  const Metrics& m_;
+  std::map<std::tuple<std::string, int, bool>, HFONT> fonts_;
+};
+
+// Everything a painter needs.
+struct PaintContext {
+  const Metrics& metrics;
+  Fonts& fonts;
+  Pictures& pictures;
+};
+
+// The place a graphic control covers in its parent's client area, in device pixels; an
+// auto-sized label measures its text.
+RECT GraphicRect(Control& c, PaintContext& ctx);
+
+// Fills a container's background and draws its graphic children (in creation order) into
+// `dc`, whose origin is the container's client origin.
+void PaintContainer(HDC dc, const RECT& client, Control& container, PaintContext& ctx);
+
+// The progress bar's face: white, grey rounded border, the filled part a gradient of 20 steps
+// from RGB(145,72,0) to RGB(255,151,47), whatever the fill level. `back` shows at the corners.
+void PaintProgress(HDC dc, const RECT& r, double fraction, COLORREF back, const Metrics& m);
+
+// Runs `paint` into an off-screen bitmap of `area` and copies the result to `dc` (no flicker).
+template <class F>
+void PaintBuffered(HDC dc, const RECT& area, F&& paint) {
+  int w = area.right - area.left, h = area.bottom - area.top;
+  if (w <= 0 || h <= 0) return;
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  SetViewportOrgEx(mem, -area.left, -area.top, nullptr);
+  paint(mem);
+  SetViewportOrgEx(mem, 0, 0, nullptr);
+  BitBlt(dc, area.left, area.top, w, h, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+}
+
+}  // namespace vcl::win32
