@@ -142,17 +142,18 @@ def banner():
     big = Image.new("RGBA", (W * SS, H * SS), (255, 255, 255, 255))
     d = ImageDraw.Draw(big)
     s = SS
+    # everything stays inside 6..56 down and 8..44 across, under the logo (4, 4, 160 x 55)
     # board
-    d.rounded_rectangle((10 * s, 8 * s, 44 * s, 60 * s), radius=4 * s, fill=(150, 98, 52),
+    d.rounded_rectangle((10 * s, 8 * s, 42 * s, 55 * s), radius=4 * s, fill=(150, 98, 52),
                         outline=(96, 60, 28), width=s)
     # paper
-    d.rectangle((14 * s, 14 * s, 40 * s, 56 * s), fill=(252, 252, 246), outline=(190, 190, 180))
-    for i, y in enumerate(range(22, 54, 5)):
-        d.line((17 * s, y * s, (37 - (i % 3) * 4) * s, y * s), fill=(120, 140, 190), width=s)
+    d.rectangle((14 * s, 14 * s, 38 * s, 51 * s), fill=(252, 252, 246), outline=(190, 190, 180))
+    for i, y in enumerate(range(21, 49, 5)):
+        d.line((17 * s, y * s, (35 - (i % 3) * 4) * s, y * s), fill=(120, 140, 190), width=s)
     # clip
-    d.rounded_rectangle((20 * s, 4 * s, 34 * s, 13 * s), radius=2 * s, fill=(196, 200, 208),
+    d.rounded_rectangle((19 * s, 6 * s, 33 * s, 14 * s), radius=2 * s, fill=(196, 200, 208),
                         outline=(110, 114, 122), width=s)
-    d.ellipse((25 * s, 5 * s, 29 * s, 9 * s), fill=(255, 255, 255), outline=(110, 114, 122))
+    d.ellipse((24 * s, 7 * s, 28 * s, 11 * s), fill=(255, 255, 255), outline=(110, 114, 122))
     img = shrink(big, (W, H))
     # a faint line along the bottom edge keeps the strip apart from the page
     ImageDraw.Draw(img).line((0, H - 1, W, H - 1), fill=(236, 236, 236))
