@@ -1,9 +1,17 @@
 // The installer stub's entry point: restrict where DLLs come from, then the wizard.
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "app/run_wizard.h"
 #include "platform/win32/win32_platform.h"
 #include "vcl/win32/win32_backend.h"
+
+// An exception that escapes everything ends the program at once. Replacing the runtime's verbose
+// handler (which names the exception's type) keeps its demangler, some 50 KB, out of the stub.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Before anything can load a DLL: never from the installer's own (download) folder.

@@ -42,10 +42,16 @@ std::optional<double> DiskSpaceFigure(platform::FileSystem& files, const std::st
 
 std::string FormatFigure(double figure, char decimal_separator) {
   char text[64];
+#ifdef _WIN32
+  // The C runtime's own formatter: the portable one would add some 40 KB to the installer.
+  _snprintf(text, sizeof text, "%.15G", figure);
+  text[sizeof text - 1] = '\0';
+#else
   std::snprintf(text, sizeof text, "%.15G", figure);
+#endif
   std::string out;
-  // "%.15G" already drops trailing zeros and a lone point; only its exponent differs from the
-  // general format, which writes "1E20" and "1E-5" (sign only when negative, no leading zeros).
+  // "%.15G" already drops trailing zeros and a lone point; only its exponent ("E+20", or
+  // "E+020" from the C runtime) differs from the general format, which writes "1E20" and "1E-5".
   const char* p = text;
   for (; *p && *p != 'E'; ++p) out += *p == '.' ? decimal_separator : *p;
   if (*p == 'E') {
