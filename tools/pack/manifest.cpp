@@ -71,7 +71,7 @@ std::vector<ManifestEntry> ParseManifest(const std::string& text, const std::str
     std::string stored = line.substr(0, tab), source = line.substr(tab + 1);
     if (source.empty()) throw PackError(where + ": empty source");
     fs::path source_path = fs::path(source);
-    if (source_path.is_relative()) source_path = fs::path(folder) / source_path;
+    if (source_path.is_relative() && folder != ".") source_path = fs::path(folder) / source_path;
     if (source.back() == '/') {
       if (stored.empty()) throw PackError(where + ": empty stored path");
       StoredPath(stored, where);  // the folder itself must be a valid stored path

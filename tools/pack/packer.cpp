@@ -43,11 +43,13 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-FilePtr OpenForReading(const std::string& path, const std::string& what) {
+// `where` opens the message ("m.txt:3: "), `what` names the file's role ("source").
+FilePtr OpenForReading(const std::string& path, const std::string& what,
+                       const std::string& where = "") {
   std::error_code ec;
-  if (fs::is_directory(path, ec)) throw PackError(what + " " + path + " is a folder");
+  if (fs::is_directory(path, ec)) throw PackError(where + what + " " + path + " is a folder");
   FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) throw PackError("cannot read " + what + " " + path + ": " + Reason());
+  if (!f) throw PackError(where + "cannot read " + what + " " + path + ": " + Reason());
   return f;
 }
 
@@ -346,7 +348,7 @@ BuildSummary Build(const BuildOptions& o) {
   std::vector<uint64_t> sizes;
   uint64_t total = 0;
   for (const ManifestEntry& e : entries) {
-    FilePtr f = OpenForReading(e.source, o.manifest + ":" + std::to_string(e.line) + ": source");
+    FilePtr f = OpenForReading(e.source, "source", o.manifest + ":" + std::to_string(e.line) + ": ");
     struct stat st {};
     if (::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode))
       throw PackError(Where(e, o.manifest) + ": not a regular file");

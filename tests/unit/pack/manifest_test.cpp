@@ -1,0 +1,92 @@
+#include "tools/pack/manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempFolder {
+  TempFolder() {
+    char name[] = "/tmp/cw-manifest-XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempFolder() { fs::remove_all(path); }
+  void Write(const std::string& relative, const std::string& content) {
+    fs::create_directories(fs::path(path + "/" + relative).parent_path());
+    std::ofstream(path + "/" + relative, std::ios::binary) << content;
+  }
+  std::string path;
+};
+
+std::vector<pack::ManifestEntry> Parse(const std::string& text, const std::string& folder = "/m") {
+  return pack::ParseManifest(text, folder, "m.txt");
+}
+
+TEST(Manifest, LinesCommentsAndSources) {
+  auto e = Parse(
+      "\xEF\xBB\xBF# first line is a comment after the byte-order mark\r\n"
+      "C:\\A\\one.exe\tone.exe\r\n"
+      "\n"
+      "   \t  \n"
+      "C:\\A\\two.dat\t/abs/two.dat\n"
+      u8"C:\\A\\D\u00c9MO \u2013 trois.txt\tsub dir/trois.txt");
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].stored_path, "C:\\A\\one.exe");
+  EXPECT_EQ(e[0].source, "/m/one.exe");
+  EXPECT_EQ(e[0].line, 2);
+  EXPECT_EQ(e[1].source, "/abs/two.dat");
+  EXPECT_EQ(e[1].line, 5);
+  EXPECT_EQ(e[2].stored_path, "C:\\A\\D\xC9MO \x96 trois.txt");
+  EXPECT_EQ(e[2].source, "/m/sub dir/trois.txt");
+  EXPECT_EQ(e[2].line, 6);
+  EXPECT_EQ(Parse(std::string(259, 'p') + "\tx")[0].stored_path.size(), 259u);
+}
+
+TEST(Manifest, RefusalsNameTheLine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\a\tb\nno tab here\n", "m.txt:2: expected"},
+      {"C:\\a\tb\tc\n", "m.txt:1: more than one TAB"},
+      {"# x\n\tsource\n", "m.txt:2: empty stored path"},
+      {"C:\\a\t\n", "m.txt:1: empty source"},
+      {std::string(260, 'p') + "\tx\n", "m.txt:1: stored path is 260 bytes"},
+      {std::string(200, 'p') + u8"\u00e9\u00e9\u00e9" + std::string(57, 'q') + "\tx\n",
+       "m.txt:1: stored path is 260 bytes"},  // 266 bytes of UTF-8, 260 of Windows-1252
+      {u8"C:\\\u4e2d.txt\tx\n", "U+4E2D"},
+      {"C:\\\xE9.txt\tx\n", "invalid UTF-8"},
+      {"C:\\f\t/no/such/folder/\n", "m.txt:1: source folder"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      Parse(text);
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const pack::PackError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Manifest, FolderLineTakesEveryFileInByteOrder) {
+  TempFolder t;
+  t.Write("prod/b.txt", "b");
+  t.Write("prod/a/z.txt", "z");
+  t.Write("prod/a/Y.txt", "Y");
+  t.Write(u8"prod/\u00e9t\u00e9.txt", "e");
+  fs::create_directories(t.path + "/prod/empty");
+  auto e = Parse("C:\\first\tone\nC:\\P\\Glimmerfold\tprod/\nC:\\D\\\t" + t.path + "/prod/\n",
+                 t.path);
+  ASSERT_EQ(e.size(), 9u);
+  EXPECT_EQ(e[1].stored_path, "C:\\P\\Glimmerfold\\a\\Y.txt");
+  EXPECT_EQ(e[1].source, t.path + "/prod/a/Y.txt");
+  EXPECT_EQ(e[2].stored_path, "C:\\P\\Glimmerfold\\a\\z.txt");
+  EXPECT_EQ(e[3].stored_path, "C:\\P\\Glimmerfold\\b.txt");
+  EXPECT_EQ(e[4].stored_path, "C:\\P\\Glimmerfold\\\xE9t\xE9.txt");
+  EXPECT_EQ(e[4].line, 2);
+  EXPECT_EQ(e[5].stored_path, "C:\\D\\a\\Y.txt");  // a stored folder ending in "\"
+  EXPECT_EQ(e[8].line, 3);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The packer run as a program: what it writes is read back by an independent reader of the
+// layout (Python's zlib) and by its own verify; every refusal leaves no output behind.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "payload/layout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+class Sandbox {
+ public:
+  Sandbox() {
+    char name[] = "/tmp/cw-pack-XXXXXX";
+    root = mkdtemp(name);
+  }
+  ~Sandbox() { fs::remove_all(root); }
+
+  std::string Path(const std::string& relative) const { return root + "/" + relative; }
+  void Write(const std::string& relative, const std::string& content) const {
+    fs::create_directories(fs::path(Path(relative)).parent_path());
+    std::ofstream(Path(relative), std::ios::binary) << content;
+  }
+  std::string Read(const std::string& relative) const {
+    std::ifstream in(Path(relative), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Names in the sandbox's top folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  Result Run(const std::string& command_line, const std::string& program = CW_PACK_EXE) const {
+    std::string command = "cd '" + root + "' && " + program + " " + command_line +
+                          " > '" + Path(".stdout") + "' 2> '" + Path(".stderr") + "'";
+    int status = std::system(command.c_str());
+    Result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Read(".stdout");
+    r.err = Read(".stderr");
+    fs::remove(Path(".stdout"));
+    fs::remove(Path(".stderr"));
+    return r;
+  }
+  Result Reader(const std::string& args) const {
+    return Run(args, std::string("python3 '") + CW_READ_PAYLOAD + "'");
+  }
+
+  std::string root;
+};
+
+std::string Random(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(gen());
+  return s;
+}
+
+std::string Text(size_t n) {
+  std::string s;
+  while (s.size() < n) s += "Glimmerfold DEMO by Vantorel, line " + std::to_string(s.size()) + "\n";
+  return s.substr(0, n);
+}
+
+// A product over the sizes that matter around zlib's and the installer's block sizes.
+std::string MakeProduct(const Sandbox& box) {
+  box.Write("stub.exe", "MZ" + Random(70000, 1));
+  std::string manifest = "# product\n";
+  const size_t sizes[] = {0, 1, 255, 256, 257, 65535, 65536, 65537, 3u << 20};
+  int n = 0;
+  for (size_t size : sizes) {
+    for (bool text : {false, true}) {
+      std::string name = "files/f" + std::to_string(n) + ".bin";
+      box.Write(name, text ? Text(size) : Random(size, static_cast<unsigned>(n)));
+      manifest += "C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\f" + std::to_string(n++) +
+                  ".bin\t" + name + "\n";
+    }
+  }
+  box.Write("files/big.txt", Text(5u << 20));
+  manifest += u8"C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Guide d\u00e9mo \u2013 \u00e9t\u00e9.txt\tfiles/big.txt\n";
+  box.Write("manifest.txt", manifest);
+  return manifest;
+}
+
+TEST(Packer, RoundTripReadByAnIndependentReaderAndSameBytesForAnyJobs) {
+  Sandbox box;
+  MakeProduct(box);
+  Result one = box.Run("build --stub stub.exe --manifest manifest.txt --out one.exe --jobs 1");
+  ASSERT_EQ(one.code, 0) << one.err;
+  EXPECT_NE(one.out.find("19 entries"), std::string::npos) << one.out;
+  Result eight = box.Run("build --stub stub.exe --manifest manifest.txt --out eight.exe --jobs 8");
+  ASSERT_EQ(eight.code, 0) << eight.err;
+  Result all = box.Run("build --stub stub.exe --manifest manifest.txt --out all.exe");
+  ASSERT_EQ(all.code, 0) << all.err;
+  EXPECT_TRUE(box.Read("one.exe") == box.Read("eight.exe"));
+  EXPECT_TRUE(box.Read("one.exe") == box.Read("all.exe"));
+
+  Result read = box.Reader("one.exe --stub stub.exe --expect manifest.txt");
+  EXPECT_EQ(read.code, 0) << read.out << read.err;
+  EXPECT_EQ(read.out, "ok: 19 entries\n");
+  Result verify = box.Run("verify one.exe");
+  EXPECT_EQ(verify.code, 0) << verify.out;
+  EXPECT_EQ(verify.out, "ok: 19 entries verified\n");
+
+  for (int level : {0, 1, 9}) {
+    SCOPED_TRACE(level);
+    std::string out = "l" + std::to_string(level) + ".exe";
+    ASSERT_EQ(box.Run("build --stub stub.exe --manifest manifest.txt --out " + out +
+                      " --level " + std::to_string(level)).code, 0);
+    EXPECT_EQ(box.Reader(out + " --stub stub.exe --expect manifest.txt").code, 0);
+    EXPECT_EQ(box.Run("verify " + out).code, 0);
+  }
+  EXPECT_LT(box.Read("l9.exe").size(), box.Read("l0.exe").size());
+}
+
+TEST(Packer, ListShowsEveryEntry) {
+  Sandbox box;
+  box.Write("stub.exe", std::string(1000, 'S'));
+  box.Write("a.txt", "123456789");
+  box.Write("e", "");
+  box.Write("m.txt", u8"C:\\Vantorel\\a.txt\ta.txt\nC:\\Vantorel\\D\u00c9MO\\e\te\n");
+  ASSERT_EQ(box.Run("build --stub stub.exe --manifest m.txt --out s.exe").code, 0);
+  Result list = box.Run("list s.exe");
+  EXPECT_EQ(list.code, 0);
+  uint32_t first = static_cast<uint32_t>(box.Read("s.exe").size() - 348 - 1000 - 2 * 532 - 8);
+  char expected[512];
+  std::snprintf(expected, sizeof expected,
+                "payload start: 1000\n"
+                "entries: 2\n"
+                "    #  uncompressed    compressed  CRC-32    stored path\n"
+                "    1             9  %12u  CBF43926  C:\\Vantorel\\a.txt\n"
+                "    2             0             8  00000000  C:\\Vantorel\\D%sMO\\e\n",
+                first, u8"\u00c9");
+  EXPECT_EQ(list.out, expected);
+}
+
+// Every refusal: one line on stderr, a non-zero exit, no output and no temporary file left, an
+// existing output untouched.
+TEST(Packer, RefusalsLeaveNothingBehind) {
+  struct Case {
+    const char* name;
+    std::function<void(Sandbox&)> setup;  // after a valid stub, file and manifest exist
+    std::string args;                     // empty: the standard build command
+    int code;
+    std::string message;
+  };
+  const std::string build = "build --stub stub.exe --manifest m.txt --out out/setup.exe";
+  auto manifest = [](std::string text) { return [text](Sandbox& b) { b.Write("m.txt", text); }; };
+  const Case cases[] = {
+      {"missing source", manifest("C:\\a\tfile.txt\nC:\\b\tmissing.txt\n"), "", 1,
+       "m.txt:2: cannot read source missing.txt"},
+      {"source is a folder", manifest("C:\\a\tout\n"), "", 1, "is a folder"},
+      {"empty stored path", manifest("\tfile.txt\n"), "", 1, "m.txt:1: empty stored path"},
+      {"stored path of 260 bytes", manifest(std::string(260, 'x') + "\tfile.txt\n"), "", 1,
+       "260 bytes"},
+      {"character outside Windows-1252", manifest(u8"C:\\\u0416\tfile.txt\n"), "", 1, "U+0416"},
+      {"line without TAB", manifest("# c\n\nC:\\a file.txt\n"), "", 1, "m.txt:3: expected"},
+      {"file of 4 GiB",
+       [](Sandbox& b) {
+         b.Write("m.txt", "C:\\a\tfile.txt\nC:\\huge\thuge.bin\n");
+         b.Write("huge.bin", "");
+         fs::resize_file(b.Path("huge.bin"), uint64_t{1} << 32);
+       },
+       "", 1, "m.txt:2: huge.bin: file of 4 GiB or more"},
+      {"installer reaching 2 GiB",
+       // Stub, one header and the trailer come to exactly 2 GiB: refused before any copying.
+       [](Sandbox& b) { fs::resize_file(b.Path("stub.exe"), (uint64_t{1} << 31) - 532 - 348); },
+       "", 1, "would reach 2 GiB"},
+      {"stub already carrying a payload",
+       [](Sandbox& b) {
+         std::string stub = b.Read("stub.exe");
+         auto trailer = payload::SerializeTrailer({});
+         b.Write("stub.exe", stub + std::string(trailer.begin(), trailer.end()));
+       },
+       "", 1, "already carries a payload"},
+      {"missing stub", nullptr, "build --stub nostub.exe --manifest m.txt --out out/setup.exe", 1,
+       "nostub.exe"},
+      {"missing manifest", nullptr, "build --stub stub.exe --manifest no.txt --out out/setup.exe",
+       1, "no.txt"},
+      {"missing output folder", nullptr,
+       "build --stub stub.exe --manifest m.txt --out nofolder/setup.exe", 1, "nofolder"},
+      {"level 10", nullptr, build + " --level 10", 2, "--level takes a number from 0 to 9"},
+      {"jobs 0", nullptr, build + " --jobs 0", 2, "--jobs takes a number"},
+      {"unknown option", nullptr, build + " --fast", 2, "unknown option \"--fast\""},
+      {"no --out", nullptr, "build --stub stub.exe --manifest m.txt", 2, "build needs --out"},
+      {"option without value", nullptr, "build --stub stub.exe --manifest", 2, "needs a value"},
+      {"unknown command", nullptr, "pack", 2, "unknown command"},
+      {"list without file", nullptr, "list", 2, "list takes one installer file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    box.Write("stub.exe", "MZ" + Random(5000, 2));
+    box.Write("file.txt", Text(100000));
+    box.Write("m.txt", "C:\\a\tfile.txt\n");
+    box.Write("out/setup.exe", "previous installer");
+    if (c.setup) c.setup(box);
+    Result r = box.Run(c.args.empty() ? build : c.args);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(box.Read("out/setup.exe"), "previous installer");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(box.Path("out"))) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"setup.exe"});
+  }
+}
+
+// Patches an installer's bytes in place.
+void Patch(const Sandbox& box, const std::string& name, uint64_t offset, const std::string& bytes) {
+  std::fstream f(box.Path(name), std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(static_cast<std::streamoff>(offset));
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(Packer, VerifyNamesEachBadEntry) {
+  Sandbox box;
+  box.Write("stub.exe", std::string(4000, 'S'));
+  box.Write("a", Text(50000));
+  box.Write("b", Random(30000, 3));
+  box.Write("c", Text(10));
+  box.Write("m.txt", "C:\\P\\a\ta\nC:\\P\\b\tb\nC:\\P\\c\tc\n");
+  ASSERT_EQ(box.Run("build --stub stub.exe --manifest m.txt --out good.exe").code, 0);
+  std::string good = box.Read("good.exe");
+  auto header = [&](uint64_t at) { return payload::ParseEntryHeader(
+                                       reinterpret_cast<const uint8_t*>(good.data() + at)); };
+  uint64_t first = 4000, second = payload::NextEntryOffset(first, header(first).compressed_size);
+  uint64_t third = payload::NextEntryOffset(second, header(second).compressed_size);
+
+  struct Case {
+    const char* name;
+    uint64_t offset;  // from the start; past the size: cut the file to `offset`
+    std::string bytes;
+    std::vector<std::string> lines;  // expected in the output
+  };
+  const Case cases[] = {
+      {"corrupt data of entry 2", second + 532 + 100, "\xFF\x00\xFF", {"entry 2 C:\\P\\b: "}},
+      {"CRC of entry 1", first + 528, "\x01\x02\x03\x04", {"entry 1 C:\\P\\a: CRC-32 mismatch"}},
+      {"uncompressed size of entry 3", third + 524, "\x09", {"entry 3 C:\\P\\c: stream yields more"}},
+      {"count past the entries", good.size() - 348 + 332, "\x05",
+       {"entry 4: header at offset", "bad: 2 of 5 entries failed"}},
+      {"trailer signature", good.size() - 348 + 1, "c", {"no payload trailer"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box.Write("bad.exe", good);
+    Patch(box, "bad.exe", c.offset, c.bytes);
+    Result r = box.Run("verify bad.exe");
+    EXPECT_EQ(r.code, 1);
+    for (const std::string& line : c.lines) EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+  }
+  box.Write("short.exe", "tiny");
+  EXPECT_NE(box.Run("verify short.exe").out.find("too short"), std::string::npos);
+  EXPECT_EQ(box.Run("verify good.exe").code, 0);
+}
+
+}  // namespace
