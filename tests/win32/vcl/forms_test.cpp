@@ -1,0 +1,399 @@
+// The Windows side of the form layer under the real system: the windows a form gets, how they
+// are laid out at the screen's density, what is painted, and how clicks and keys reach handlers.
+// CW_DPI (set for the whole prefix by the test runner) says the density to expect.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vcl/vcl.h"
+#include "vcl/win32/win32_backend.h"
+
+namespace {
+
+using namespace vcl;
+
+int ExpectedDpi() {
+  const char* v = std::getenv("CW_DPI");
+  return v && *v ? std::atoi(v) : 96;
+}
+
+HWND H(uintptr_t h) { return reinterpret_cast<HWND>(h); }
+
+std::wstring ClassOf(HWND h) {
+  wchar_t name[64] = {};
+  GetClassNameW(h, name, 64);
+  return name;
+}
+
+std::wstring TextOf(HWND h) {
+  wchar_t text[256] = {};
+  GetWindowTextW(h, text, 256);
+  return text;
+}
+
+std::wstring NameOf(HWND h) {
+  auto atom = ATOM(UINT_PTR(GetPropW(h, L"CwName")));
+  wchar_t name[128] = {};
+  if (atom) GlobalGetAtomNameW(atom, name, 128);
+  return name;
+}
+
+// A control's rectangle inside the form's client area, in device pixels.
+RECT PlaceInForm(HWND control, HWND form) {
+  RECT r;
+  GetWindowRect(control, &r);
+  MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// What the form's client area shows, as 0x00RRGGBB pixels.
+struct Capture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  COLORREF At(int x, int y) const {
+    uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+};
+
+Capture Grab(HWND form) {
+  RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  RECT rc;
+  GetClientRect(form, &rc);
+  Capture c;
+  c.width = rc.right;
+  c.height = rc.bottom;
+  HDC screen = GetDC(form);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = c.width;
+  bi.bmiHeader.biHeight = -c.height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, c.width, c.height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  c.pixels.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + c.width * c.height);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(form, screen);
+  return c;
+}
+
+::testing::AssertionResult Near(COLORREF got, COLORREF want, int tolerance) {
+  int dr = abs(GetRValue(got) - GetRValue(want)), dg = abs(GetGValue(got) - GetGValue(want)),
+      db = abs(GetBValue(got) - GetBValue(want));
+  if (dr <= tolerance && dg <= tolerance && db <= tolerance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "got RGB(" << int(GetRValue(got)) << "," << int(GetGValue(got)) << ","
+         << int(GetBValue(got)) << ") want RGB(" << int(GetRValue(want)) << ","
+         << int(GetGValue(want)) << "," << int(GetBValue(want)) << ")";
+}
+
+// One of each control, on a page of a page control, as the wizard builds its windows.
+struct TestForm : Form {
+  PageControl pages{this, "PageControl1"};
+  TabSheet page1{&pages, "TabSheet1"};
+  TabSheet page2{&pages, "TabSheet2"};
+  Image banner{&page1, "Image1"};
+  Label title{&page1, "LabelTitre1"};
+  Bevel rule{&page1, "Bevel10"};
+  Label maker{&page1, "LabelBrand1"};
+  Image icon{&page1, "Image3"};
+  RadioButton english{&page1, "RadioButton1"};
+  RadioButton french{&page1, "RadioButton2"};
+  CheckBox shortcut{&page1, "CheckBox3"};
+  Edit folder{&page1, "EditFolder"};
+  Memo licence{&page1, "Memo1"};
+  ProgressBar bar{&page1, "AdvProgressBar1"};
+  Button next{&page1, "NextButton1"};
+  Button cancel{&page1, "AbordButton1"};
+  Button other_page{&page2, "NextButton2"};
+
+  TestForm() : Form("frmPrincip") {
+    client_width = 576;
+    client_height = 380;
+    SetCaption("Installation de Glimmerfold version 3.2 DÉMO");
+    pages.SetBounds({0, 0, 576, 380});
+    page1.SetBounds({4, 6, 568, 370});
+    page2.SetBounds({4, 6, 568, 370});
+    banner.SetBounds({0, 0, 64, 20});
+    banner.picture = Picture::kBanner;
+    title.SetBounds({2, 2, 100, 13});
+    title.SetCaption("Langue");
+    title.transparent = true;
+    title.font.bold = true;
+    rule.SetBounds({0, 100, 568, 50});
+    maker.SetBounds({24, 95, 60, 13});
+    maker.auto_size = false;
+    maker.SetCaption("i");
+    maker.font.color = cl3DDkShadow;
+    icon.SetBounds({200, 10, 32, 32});
+    icon.picture = Picture::kInfoIcon;
+    english.SetBounds({48, 184, 145, 17});
+    english.SetCaption("English");
+    english.tab_order = 0;
+    french.SetBounds({48, 248, 145, 17});
+    french.SetCaption("Français");
+    french.tab_order = 1;
+    shortcut.SetBounds({300, 184, 200, 17});
+    shortcut.SetCaption("Créer un raccourci");
+    shortcut.SetChecked(true);
+    folder.SetBounds({136, 128, 393, 21});
+    folder.SetText("C:\\Program Files\\Vantorel\\Glimmerfold");
+    folder.SetEnabled(false);
+    licence.SetBounds({300, 210, 200, 60});
+    licence.SetText("Licence\r\nlignes");
+    bar.SetBounds({80, 160, 200, 17});
+    bar.SetMax(100);
+    next.SetBounds({400, 334, 75, 25});
+    next.SetCaption("&Suivant >");
+    next.SetEnabled(false);
+    next.tab_order = 2;
+    cancel.SetBounds({480, 334, 75, 25});
+    cancel.SetCaption("Annuler");
+    cancel.tab_order = 3;
+    other_page.SetBounds({392, 334, 75, 25});
+    other_page.SetCaption("Next >");
+    pages.SetActivePage(&page1);
+  }
+};
+
+struct Dialog : Form {
+  Panel panel{this, "Panel"};
+  Button yes{&panel, "YesButton"};
+  Dialog() : Form("InfoForm") {
+    client_width = 449;
+    client_height = 161;
+    border = BorderStyle::kDialog;
+    SetCaption("Information");
+    panel.SetBounds({0, 0, 449, 161});
+    panel.bevel_lowered = true;
+    yes.SetBounds({272, 126, 75, 25});
+    yes.SetCaption("Oui");
+    yes.tab_order = 0;
+  }
+};
+
+struct Win32Forms : ::testing::Test {
+  Win32Backend backend;
+  Application app{backend};
+  TestForm form;
+  Dialog dialog;
+  int dpi = ExpectedDpi();
+
+  int S(int v) const { return MulDiv(v, dpi, 96); }
+  HWND W(const Control& c) const { return H(backend.WindowOf(c)); }
+
+  void SetUp() override {
+    app.Initialize();
+    app.SetTitle("Glimmerfold DEMO installation");
+    app.CreateForm(form);
+    app.CreateForm(dialog);
+  }
+  void Open() {
+    backend.Show(form);
+    app.ProcessMessages();
+  }
+};
+
+TEST_F(Win32Forms, EachControlIsARealWindowWithItsTextStateAndScaledPlace) {
+  Open();
+  ASSERT_EQ(backend.Dpi(), dpi);
+  HWND main = W(form);
+  ASSERT_TRUE(main);
+  EXPECT_EQ(TextOf(main), L"Installation de Glimmerfold version 3.2 D\u00C9MO");
+  LONG style = GetWindowLongW(main, GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & (WS_MAXIMIZEBOX | WS_THICKFRAME));
+  RECT client;
+  GetClientRect(main, &client);
+  EXPECT_EQ(client.right, S(576));
+  EXPECT_EQ(client.bottom, S(380));
+
+  // The taskbar entry: the application window, titled with the application title, owns the form.
+  HWND app_window = H(backend.ApplicationWindow());
+  EXPECT_EQ(GetWindow(main, GW_OWNER), app_window);
+  EXPECT_EQ(TextOf(app_window), L"Glimmerfold DEMO installation");
+
+  struct Expect {
+    const Control* control;
+    const wchar_t* cls;
+    const wchar_t* text;
+    bool enabled;
+    Rect place;  // inside the form's client area, at 96 dpi
+  };
+  const Expect rows[] = {
+      {&form.english, L"Button", L"English", true, {52, 190, 145, 17}},
+      {&form.french, L"Button", L"Fran\u00E7ais", true, {52, 254, 145, 17}},
+      {&form.shortcut, L"Button", L"Cr\u00E9er un raccourci", true, {304, 190, 200, 17}},
+      {&form.folder, L"Edit", L"C:\\Program Files\\Vantorel\\Glimmerfold", false,
+       {140, 134, 393, 21}},
+      {&form.licence, L"Edit", L"Licence\r\nlignes", true, {304, 216, 200, 60}},
+      {&form.bar, L"CwProgressBar", L"", true, {84, 166, 200, 17}},
+      {&form.next, L"Button", L"&Suivant >", false, {404, 340, 75, 25}},
+      {&form.cancel, L"Button", L"Annuler", true, {484, 340, 75, 25}},
+  };
+  for (const Expect& e : rows) {
+    HWND h = W(*e.control);
+    ASSERT_TRUE(h) << e.control->Name();
+    EXPECT_EQ(ClassOf(h), e.cls) << e.control->Name();  // classes compare case-insensitively
+    EXPECT_EQ(TextOf(h), e.text) << e.control->Name();
+    EXPECT_EQ(NameOf(h), std::wstring(e.control->Name().begin(), e.control->Name().end()));
+    EXPECT_EQ(bool(IsWindowEnabled(h)), e.enabled) << e.control->Name();
+    EXPECT_TRUE(IsWindowVisible(h)) << e.control->Name();
+    RECT r = PlaceInForm(h, main);
+    EXPECT_EQ(r.left, S(e.place.left)) << e.control->Name();
+    EXPECT_EQ(r.top, S(e.place.top)) << e.control->Name();
+    EXPECT_EQ(r.right - r.left, S(e.place.left + e.place.width) - S(e.place.left))
+        << e.control->Name();
+    EXPECT_EQ(r.bottom - r.top, S(e.place.top + e.place.height) - S(e.place.top))
+        << e.control->Name();
+  }
+  EXPECT_EQ(SendMessageW(W(form.shortcut), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(W(form.english), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_TRUE(GetWindowLongW(W(form.licence), GWL_STYLE) & ES_READONLY);
+
+  // Only the active page shows; switching pages and changing the model follow at once.
+  EXPECT_FALSE(IsWindowVisible(W(form.other_page)));
+  form.pages.SetActivePage(&form.page2);
+  EXPECT_TRUE(IsWindowVisible(W(form.other_page)));
+  EXPECT_FALSE(IsWindowVisible(W(form.cancel)));
+  form.next.SetEnabled(true);
+  form.cancel.SetCaption("Cancel");
+  EXPECT_TRUE(IsWindowEnabled(W(form.next)));
+  EXPECT_EQ(TextOf(W(form.cancel)), L"Cancel");
+
+  // The font follows the density: 8 points.
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(W(form.cancel), WM_GETFONT, 0, 0));
+  LOGFONTW lf = {};
+  ASSERT_TRUE(GetObjectW(font, sizeof(lf), &lf));
+  EXPECT_EQ(lf.lfHeight, -MulDiv(8, dpi, 72));
+}
+
+TEST_F(Win32Forms, ProgressBarIsAGradientInAGreyRoundedBorderOnWhite) {
+  form.bar.SetPosition(50);
+  Open();
+  Capture c = Grab(W(form));
+  RECT bar = PlaceInForm(W(form.bar), W(form));
+  int mid_y = (bar.top + bar.bottom) / 2;
+  int inner_left = bar.left + std::max(2, S(2)), inner_right = bar.right - std::max(2, S(2));
+  int fill_end = inner_left + (inner_right - inner_left) / 2;
+  EXPECT_TRUE(Near(c.At(bar.left, mid_y), RGB(128, 128, 128), 0)) << "left border";
+  EXPECT_TRUE(Near(c.At(bar.right - 1, mid_y), RGB(128, 128, 128), 0)) << "right border";
+  EXPECT_TRUE(Near(c.At((bar.left + bar.right) / 2, bar.top), RGB(128, 128, 128), 0)) << "top";
+  EXPECT_TRUE(Near(c.At(inner_left, mid_y), RGB(145, 72, 0), 0)) << "gradient start";
+  EXPECT_TRUE(Near(c.At(fill_end - 1, mid_y), RGB(255, 151, 47), 0)) << "gradient end";
+  EXPECT_TRUE(Near(c.At(fill_end + 3, mid_y), RGB(255, 255, 255), 0)) << "unfilled part";
+  // The colours do not depend on the level: full, the same two ends.
+  form.bar.SetPosition(100);
+  form.bar.Repaint();
+  c = Grab(W(form));
+  EXPECT_TRUE(Near(c.At(inner_left, mid_y), RGB(145, 72, 0), 0));
+  EXPECT_TRUE(Near(c.At(inner_right - 1, mid_y), RGB(255, 151, 47), 0));
+}
+
+TEST_F(Win32Forms, PicturesAreDecodedAndTheMakerLabelBreaksTheRule) {
+  Open();
+  Capture c = Grab(W(form));
+  int ox = S(4), oy = S(6);  // the page's place in the form
+  // The JPEG: its left half red, its right half blue, drawn at the density's size.
+  EXPECT_TRUE(Near(c.At(ox + S(16), oy + S(15)), RGB(220, 40, 40), 40));
+  EXPECT_TRUE(Near(c.At(ox + S(48), oy + S(15)), RGB(40, 40, 220), 40));
+  // The transparent title shows the picture around its letters; the icon is drawn.
+  EXPECT_TRUE(Near(c.At(ox + S(60), oy + S(3)), RGB(40, 40, 220), 40));
+  EXPECT_TRUE(Near(c.At(ox + S(216), oy + S(26)), RGB(30, 160, 60), 8));
+
+  // The rule's lowered line runs along the bevel's top edge, but not through the opaque label.
+  COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  int line = oy + S(100);
+  EXPECT_TRUE(Near(c.At(ox + S(10), line), shadow, 0));
+  EXPECT_TRUE(Near(c.At(ox + S(10), line + 1), light, 0));
+  EXPECT_TRUE(Near(c.At(ox + S(200), line), shadow, 0));
+  EXPECT_TRUE(Near(c.At(ox + S(80), line), face, 0)) << "under the label's right part";
+  EXPECT_TRUE(Near(c.At(ox + S(80), line + 1), face, 0));
+}
+
+TEST_F(Win32Forms, ClicksAndKeysReachTheHandlersTheModelAllows) {
+  std::vector<std::string> ran;
+  for (Control* c : std::vector<Control*>{&form.english, &form.french, &form.shortcut, &form.next,
+                                          &form.cancel}) {
+    Control* self = c;
+    c->OnClick = [&ran, self](Control&) { ran.push_back(self->Name()); };
+  }
+  Open();
+  // Focus arriving by keyboard does not choose a language.
+  SetFocus(W(form.english));
+  app.ProcessMessages();
+  EXPECT_FALSE(form.english.Checked());
+
+  PostMessageW(W(form.french), BM_CLICK, 0, 0);
+  PostMessageW(W(form.next), BM_CLICK, 0, 0);  // disabled: never arrives
+  PostMessageW(W(form.shortcut), BM_CLICK, 0, 0);
+  app.ProcessMessages();
+  EXPECT_TRUE(form.french.Checked());
+  EXPECT_EQ(SendMessageW(W(form.french), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_FALSE(form.shortcut.Checked());
+  EXPECT_EQ(SendMessageW(W(form.shortcut), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  form.english.SetChecked(true);  // the model drives the window
+  EXPECT_EQ(SendMessageW(W(form.french), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(ran, (std::vector<std::string>{"RadioButton2", "CheckBox3", "RadioButton1"}));
+
+  // Enter presses the focused button; Escape does nothing.
+  ran.clear();
+  SetFocus(W(form.cancel));
+  PostMessageW(W(form.cancel), WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageW(W(form.cancel), WM_KEYDOWN, VK_RETURN, 0);
+  app.ProcessMessages();
+  EXPECT_EQ(ran, std::vector<std::string>{"AbordButton1"});
+
+  // Typing in the folder box reaches the model as Windows-1252 text.
+  form.folder.SetEnabled(true);
+  SendMessageW(W(form.folder), WM_SETTEXT, 0, LPARAM(L"D:\\\u00C7a"));
+  EXPECT_EQ(form.folder.Text(), "D:\\\xC7" "a");
+}
+
+TEST_F(Win32Forms, ModalDialogBlocksTheMainWindowAndTheLoopEndsOnClose) {
+  bool main_enabled_in_dialog = true;
+  dialog.yes.OnClick = [&](Control&) {
+    main_enabled_in_dialog = IsWindowEnabled(W(form));
+    dialog.Close();
+  };
+  form.cancel.OnClick = [&](Control&) {
+    dialog.ShowModal();
+    PostMessageW(W(form), WM_CLOSE, 0, 0);  // the close box: ends the program
+  };
+  Open();
+  backend.Show(dialog);  // make its windows, so the test can post to its button
+  backend.Hide(dialog);
+  PostMessageW(W(form.cancel), BM_CLICK, 0, 0);
+  PostMessageW(W(dialog.yes), BM_CLICK, 0, 0);
+  app.Run();
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_FALSE(main_enabled_in_dialog);
+  EXPECT_FALSE(IsWindowVisible(W(dialog)));
+  EXPECT_TRUE(IsWindowEnabled(W(form)));
+  EXPECT_EQ(GetWindow(W(dialog), GW_OWNER), W(form));
+  RECT client;
+  GetClientRect(W(dialog), &client);
+  EXPECT_EQ(client.right, S(449));
+  EXPECT_FALSE(GetWindowLongW(W(dialog), GWL_STYLE) & WS_MINIMIZEBOX);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetProcessDPIAware();  // as the installer's manifest declares
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
