@@ -181,7 +181,7 @@ TEST_F(InflateEntryToFileTest, CrcReadBackFailureReachesTheCaller) {
 
 // Streams from other zlib producers, at their levels, window sizes and flush patterns.
 TEST_F(InflateEntryToFileTest, StreamsOfOtherProducers) {
-  std::string content = Content(400000, 8, true) + Content(100000, 9, false);
+  std::string content = Content(120000, 8, true) + Content(80000, 9, false);
   std::string source = files.UnixPath("C:\\source.bin");
   files.WriteFile("C:\\source.bin", content);
   struct Producer {

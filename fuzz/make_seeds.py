@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed inputs: make_seeds.py OUT_DIR (one folder per fuzzer)."""
+import os
+import struct
+import sys
+import zlib
+
+out = sys.argv[1]
+SIG = b"\x0dCargowrighter"
+
+
+def trailer(count, start, sig=SIG):
+    t = bytearray(348)
+    t[:14] = sig
+    struct.pack_into("<iI", t, 332, count, 0)
+    struct.pack_into("<I", t, 344, start)
+    return bytes(t)
+
+
+def header(path, csize, usize, crc):
+    h = bytearray(532)
+    h[:len(path)] = path
+    struct.pack_into("<III", h, 520, csize, usize, crc)
+    return bytes(h)
+
+
+def stream_input(content, level=6, cut=0, extra=b""):
+    c = zlib.compress(content, level)
+    c = c[:len(c) - cut] + extra
+    return struct.pack("<II", len(content), zlib.crc32(content)) + c
+
+
+text = b"Glimmerfold DEMO by Vantorel\r\n" * 200
+seeds = {
+    "layout": {
+        "empty_file": header(b"C:\\Program Files\\Vantorel\\e.txt", 8, 0, 0)
+        + bytes.fromhex("789C030000000001") + trailer(1, 0),
+        "bad_case": trailer(1, 0, b"\x0dCargoWrighter"),
+        "negative": trailer(-1, 12),
+        "full_path": header(b"x" * 260, 100, 200, 0x12345678) + trailer(0, 0),
+        "colon": b"C:name\\dir:file",
+    },
+    "inflate": {
+        "empty": stream_input(b""),
+        "nine": stream_input(b"123456789"),
+        "text": stream_input(text, 9),
+        "stored": stream_input(text[:1000], 0),
+        "cut": stream_input(text, 6, cut=10),
+        "trailing": stream_input(text, 1, extra=b"\0\0"),
+        "dictionary": struct.pack("<II", 10, 0) + bytes.fromhex("78BB0000000100"),
+    },
+}
+seeds["inflate_file"] = seeds["inflate"]
+for fuzzer, files in seeds.items():
+    folder = os.path.join(out, fuzzer)
+    os.makedirs(folder, exist_ok=True)
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
