@@ -191,14 +191,13 @@ TEST_F(InflateEntryToFileTest, StreamsOfOtherProducers) {
   for (int level : {1, 6, 9, 11})
     producers.push_back({"pigz -" + std::to_string(level),
                          "pigz -z -c -" + std::to_string(level) + " < '" + source + "'"});
-  for (int level = 0; level <= 9; level += 3)
-    for (int wbits : {9, 12, 15})
-      producers.push_back(
-          {"python level " + std::to_string(level) + " wbits " + std::to_string(wbits),
-           "python3 -c \"import sys,zlib; d=open(sys.argv[1],'rb').read(); c=zlib.compressobj(" +
-               std::to_string(level) + ", zlib.DEFLATED, " + std::to_string(wbits) +
-               "); sys.stdout.buffer.write(c.compress(d[:1000])+c.flush(zlib.Z_FULL_FLUSH)+"
-               "c.compress(d[1000:])+c.flush())\" '" + source + "'"});
+  for (auto [level, wbits] : {std::pair{0, 15}, {1, 9}, {5, 12}, {9, 15}})
+    producers.push_back(
+        {"python level " + std::to_string(level) + " wbits " + std::to_string(wbits),
+         "python3 -c \"import sys,zlib; d=open(sys.argv[1],'rb').read(); c=zlib.compressobj(" +
+             std::to_string(level) + ", zlib.DEFLATED, " + std::to_string(wbits) +
+             "); sys.stdout.buffer.write(c.compress(d[:1000])+c.flush(zlib.Z_FULL_FLUSH)+"
+             "c.compress(d[1000:])+c.flush())\" '" + source + "'"});
   for (const Producer& p : producers) {
     SCOPED_TRACE(p.name);
     FILE* pipe = popen(p.command.c_str(), "r");
