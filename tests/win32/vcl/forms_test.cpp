@@ -109,6 +109,7 @@ struct TestForm : Form {
   Bevel rule{&page1, "Bevel10"};
   Label maker{&page1, "LabelBrand1"};
   Image icon{&page1, "Image3"};
+  Button cancel{&page1, "AbordButton1"};  // made early: the windows still follow the tab order
   RadioButton english{&page1, "RadioButton1"};
   RadioButton french{&page1, "RadioButton2"};
   CheckBox shortcut{&page1, "CheckBox3"};
@@ -116,7 +117,6 @@ struct TestForm : Form {
   Memo licence{&page1, "Memo1"};
   ProgressBar bar{&page1, "AdvProgressBar1"};
   Button next{&page1, "NextButton1"};
-  Button cancel{&page1, "AbordButton1"};
   Button other_page{&page2, "NextButton2"};
 
   TestForm() : Form("frmPrincip") {
@@ -259,6 +259,13 @@ TEST_F(Win32Forms, EachControlIsARealWindowWithItsTextStateAndScaledPlace) {
     EXPECT_EQ(r.bottom - r.top, S(e.place.top + e.place.height) - S(e.place.top))
         << e.control->Name();
   }
+  // Tab stops lie in the window order that the dialog manager's Tab key follows.
+  std::vector<std::wstring> stops;
+  for (HWND h = GetWindow(W(form.page1), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (GetWindowLongW(h, GWL_STYLE) & WS_TABSTOP) stops.push_back(NameOf(h));
+  }
+  EXPECT_EQ(stops, (std::vector<std::wstring>{L"RadioButton1", L"RadioButton2", L"NextButton1",
+                                              L"AbordButton1"}));
   EXPECT_EQ(SendMessageW(W(form.shortcut), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageW(W(form.english), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_TRUE(GetWindowLongW(W(form.licence), GWL_STYLE) & ES_READONLY);
@@ -348,6 +355,17 @@ TEST_F(Win32Forms, ClicksAndKeysReachTheHandlersTheModelAllows) {
   form.english.SetChecked(true);  // the model drives the window
   EXPECT_EQ(SendMessageW(W(form.french), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(ran, (std::vector<std::string>{"RadioButton2", "CheckBox3", "RadioButton1"}));
+
+  // Tab follows the tab order, skipping what is disabled, and choosing nothing on its way.
+  form.english.SetChecked(false);
+  form.french.SetChecked(false);
+  ran.clear();
+  SetFocus(W(form.french));
+  PostMessageW(W(form.french), WM_KEYDOWN, VK_TAB, 0);
+  app.ProcessMessages();
+  EXPECT_EQ(GetFocus(), W(form.cancel));  // NextButton1 is disabled
+  EXPECT_FALSE(form.english.Checked() || form.french.Checked());
+  EXPECT_TRUE(ran.empty());
 
   // Enter presses the focused button; Escape does nothing.
   ran.clear();
