@@ -30,3 +30,7 @@ file(GLOB cw_wine_registers "${CMAKE_CURRENT_LIST_DIR}/win32/*/register.cmake"
 foreach(f ${cw_wine_registers})
   include("${f}")
 endforeach()
+
+# The demo product the mingw tree built: manuals, pictures, manifest and total size.
+add_test(NAME demo.check COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/demo/check_demo.py"
+  "${CMAKE_SOURCE_DIR}/build/bin/demo" "${CMAKE_SOURCE_DIR}")
