@@ -303,7 +303,7 @@ HWND WaitChild(HWND parent, const std::wstring& text, const std::wstring& cls, D
 }
 
 void WaitGone(HWND w, DWORD timeout_ms, const std::string& what) {
-  WaitUntil([&] { return !IsWindow(w); }, timeout_ms, what);
+  WaitUntil([&] { return !IsWindow(w) || !IsWindowVisible(w); }, timeout_ms, what);
 }
 
 void Settle(HWND w) {
@@ -316,12 +316,16 @@ void Settle(HWND w) {
 
 // ---- Pictures -----------------------------------------------------------------------------
 
-void SaveScreenshot(HWND w, const std::wstring& path) {
+void SaveScreenshot(HWND w, const std::wstring& path, bool client_only) {
   SetForegroundWindow(w);
   RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   Settle(w);
   RECT r;
   if (!GetWindowRect(w, &r)) Fail(L"screenshot: no such window" + LastErrorText());
+  if (client_only) {
+    GetClientRect(w, &r);
+    MapWindowPoints(w, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+  }
   // Only what lies on the screen can be captured.
   RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   IntersectRect(&r, &r, &screen);

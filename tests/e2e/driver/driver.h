@@ -119,16 +119,17 @@ void WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms, const s
 HWND WaitTopWindow(const std::wstring& title, DWORD pid, DWORD timeout_ms);
 // Waits for a control (found by FindChild) and returns it.
 HWND WaitChild(HWND parent, const std::wstring& text, const std::wstring& cls, DWORD timeout_ms);
-// Waits until `w` no longer exists.
+// Waits until `w` no longer exists or is hidden (a dialog kept for reuse).
 void WaitGone(HWND w, DWORD timeout_ms, const std::string& what);
 // Lets pending painting settle: waits until the window's thread has handled our messages.
 void Settle(HWND w);
 
 // ---- Pictures -----------------------------------------------------------------------------
 
-// Captures `w` (frame included) as the screen shows it and writes it as a PNG file at `path`.
-// The window is brought to the front first. Throws DriverError when capture or writing fails.
-void SaveScreenshot(HWND w, const std::wstring& path);
+// Captures `w` as the screen shows it, its client area only or with its frame, and writes it as
+// a PNG file at `path` (written aside and renamed: never half a file). The window is brought to
+// the front first. Throws DriverError when capture or writing fails.
+void SaveScreenshot(HWND w, const std::wstring& path, bool client_only = true);
 // SaveScreenshot into ArtifactsDir()/name; does nothing when CW_ARTIFACTS is unset.
 void SaveArtifact(HWND w, const std::wstring& name);
 

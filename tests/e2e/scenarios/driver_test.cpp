@@ -177,7 +177,7 @@ TEST(Driver, ScreenshotShowsThePaintedWindow) {
   OwnWindow own;
   HWND frame = WaitTopWindow(L"Driver test DÉMO", GetCurrentProcessId(), 5000);
   std::wstring path = WinPath(Env(L"TEMP")) + L"\\cw-driver-shot.png";
-  SaveScreenshot(frame, path);
+  SaveScreenshot(frame, path, false);
   HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                          nullptr);
   ASSERT_NE(f, INVALID_HANDLE_VALUE);

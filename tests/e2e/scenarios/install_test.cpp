@@ -68,7 +68,7 @@ std::string Narrow(const std::wstring& w) {
 
 // Drives the wizard through an installation; returns what any other window of the installer
 // told meanwhile (nothing on a clean run).
-std::vector<std::wstring> Install(const std::wstring& installer, const Choices& c) {
+std::vector<std::wstring> InstallThroughWizard(const std::wstring& installer, const Choices& c) {
   const LangTexts& t = TextsOf(c.lang);
   Session s(installer);
   s.WalkToFolderPage(c.lang);
@@ -211,75 +211,95 @@ void ExpectCompanionsRunning() {
   }
 }
 
+std::string Joined(const std::vector<std::wstring>& texts) {
+  std::string out;
+  for (const std::wstring& t : texts) out += " | " + Utf8(t);
+  return out;
+}
+
 std::wstring DemoFile(const wchar_t* name) {
   for (const ManifestEntry& e : DemoManifest())
     if (SameNoCase(FileNamePart(e.stored), name)) return e.source;
   return WinPath(Env(L"CW_BIN_DIR")) + L"\\demo\\" + name;
 }
 
-TEST(Install, DemoProductInEnglish) {
+// A Wine prefix may link the desktop folder to the user's home, which every prefix shares:
+// a shortcut left there by an earlier scenario must not count, nor stay behind.
+class Install : public testing::Test {
+ protected:
+  void SetUp() override { RemoveDesktopLink(); }
+  void TearDown() override { RemoveDesktopLink(); }
+  static void RemoveDesktopLink() {
+    DeleteFileW((ShellFolder(CSIDL_DESKTOPDIRECTORY) + kLinks[0].link).c_str());
+  }
+};
+
+TEST_F(Install, DemoProductInEnglish) {
   Choices c;
   c.shots = true;
-  EXPECT_TRUE(Install(InstallerPath(L"demo.exe"), c).empty());
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"demo.exe"), c);
+  EXPECT_TRUE(told.empty()) << "a clean installation must tell of no failure:" << Joined(told);
   ExpectFiles(c.folder);
   ExpectRegistry(c.folder);
   ExpectShortcutsAndSettings(c.folder, true, c.lang);
   ExpectCompanionsRunning();
 }
 
-TEST(Install, DemoProductInFrench) {
+TEST_F(Install, DemoProductInFrench) {
   Choices c;
   c.lang = Lang::kFrench;
   c.shots = true;
-  EXPECT_TRUE(Install(InstallerPath(L"demo.exe"), c).empty());
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"demo.exe"), c);
+  EXPECT_TRUE(told.empty()) << "a clean installation must tell of no failure:" << Joined(told);
   ExpectFiles(c.folder);
   ExpectRegistry(c.folder);
   ExpectShortcutsAndSettings(c.folder, true, c.lang);
 }
 
-TEST(Install, WithoutDesktopShortcut) {
+TEST_F(Install, WithoutDesktopShortcut) {
   Choices c;
   c.desktop = false;
-  Install(InstallerPath(L"demo.exe"), c);
+  InstallThroughWizard(InstallerPath(L"demo.exe"), c);
   ExpectFiles(c.folder);
   ExpectShortcutsAndSettings(c.folder, false, c.lang);
 }
 
-TEST(Install, IntoAnotherFolder) {
+TEST_F(Install, IntoAnotherFolder) {
   Choices c;
   c.folder = L"C:\\Apps\\Glim";
-  Install(InstallerPath(L"demo.exe"), c);
+  InstallThroughWizard(InstallerPath(L"demo.exe"), c);
   ExpectFiles(c.folder);
   ExpectRegistry(c.folder);
   ExpectShortcutsAndSettings(c.folder, true, c.lang);
   EXPECT_FALSE(FolderExists(kDefaultFolder)) << "the default folder must stay untouched";
 }
 
-TEST(Install, EndsARunningCompanionAndStartsItAgainFromTheSystemFolder) {
+TEST_F(Install, EndsARunningCompanionAndStartsItAgainFromTheSystemFolder) {
   Process before(DemoFile(L"kelrun.exe"));
   WaitUntil([&] { return !ProcessesNamed(L"kelrun.exe").empty(); }, kStepMs, "kelrun.exe to run");
-  Install(InstallerPath(L"demo.exe"), Choices{});
+  InstallThroughWizard(InstallerPath(L"demo.exe"), Choices{});
   EXPECT_FALSE(before.Running()) << "the running companion must be ended before extraction";
   ExpectFiles(kDefaultFolder);
   ExpectCompanionsRunning();
 }
 
-TEST(Install, CorruptedEntryIsToldAndTheRestInstalled) {
+TEST_F(Install, CorruptedEntryIsToldAndTheRestInstalled) {
   std::vector<std::wstring> corrupted = FixtureNote(L"corrupt.txt");
   ASSERT_EQ(corrupted.size(), 1u);
-  std::vector<std::wstring> told = Install(InstallerPath(L"corrupt.exe"), Choices{});
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"corrupt.exe"), Choices{});
   std::wstring name = FileNamePart(corrupted[0]);
   bool named = false;
   for (const std::wstring& text : told) named |= text.find(name) != std::wstring::npos;
-  EXPECT_TRUE(named) << "the user must be told that " << Utf8(name) << " was not installed";
+  EXPECT_TRUE(named) << "the user must be told that " << Utf8(name) << " was not installed:"
+                     << Joined(told);
   ExpectFiles(kDefaultFolder, corrupted);
   ExpectRegistry(kDefaultFolder);
 }
 
-TEST(Install, InstallerCutShortIsToldAndFinishes) {
+TEST_F(Install, InstallerCutShortIsToldAndFinishes) {
   std::vector<std::wstring> lost = FixtureNote(L"cut.txt");
   ASSERT_FALSE(lost.empty());
-  std::vector<std::wstring> told = Install(InstallerPath(L"cut.exe"), Choices{});
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"cut.exe"), Choices{});
   EXPECT_FALSE(told.empty()) << "the user must be told that files are missing";
   for (const std::wstring& stored : lost)
     EXPECT_FALSE(FileExists(stored)) << Utf8(stored) << " lies past the end of the installer";

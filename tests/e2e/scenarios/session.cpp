@@ -246,12 +246,14 @@ HWND Session::WaitCompletion(std::vector<std::wstring>* other_window_texts) {
           bool known = false;
           for (HWND s : seen) known |= s == w;
           if (known) continue;
+          // The application's own window (the task-bar entry) has no buttons: not a message.
+          std::vector<HWND> buttons = ChildrenOfClass(w, L"Button");
+          if (buttons.empty()) continue;
           Settle(w);
           std::vector<std::wstring> texts = AllTexts(w);
           if (other_window_texts)
             other_window_texts->insert(other_window_texts->end(), texts.begin(), texts.end());
-          std::vector<HWND> buttons = ChildrenOfClass(w, L"Button");
-          if (!buttons.empty()) Click(buttons.front());
+          Click(buttons.front());
           seen.push_back(w);
         }
         return false;
