@@ -706,6 +706,11 @@ LRESULT Win32Backend::Impl::AppMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return r;
       }
       break;
+    case WM_SIZE:
+      // The wizard and its dialogs go and come back with the taskbar entry.
+      if (wp == SIZE_MINIMIZED) ShowOwnedPopups(h, FALSE);
+      if (wp == SIZE_RESTORED) ShowOwnedPopups(h, TRUE);
+      break;
     case WM_CLOSE:
       if (HWND m = MainWindow()) PostMessageW(m, WM_CLOSE, 0, 0);
       return 0;

@@ -381,6 +381,21 @@ TEST_F(Win32Forms, ClicksAndKeysReachTheHandlersTheModelAllows) {
   EXPECT_EQ(form.folder.Text(), "D:\\\xC7" "a");
 }
 
+// Minimising the wizard minimises the taskbar entry, which takes the wizard with it.
+TEST_F(Win32Forms, MinimiseGoesThroughTheTaskbarEntry) {
+  Open();
+  HWND app_window = H(backend.ApplicationWindow());
+  PostMessageW(W(form), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  app.ProcessMessages();
+  EXPECT_TRUE(IsIconic(app_window));
+  EXPECT_FALSE(IsWindowVisible(W(form)));
+  PostMessageW(app_window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  app.ProcessMessages();
+  EXPECT_FALSE(IsIconic(app_window));
+  EXPECT_TRUE(IsWindowVisible(W(form)));
+  EXPECT_FALSE(app.Terminated());
+}
+
 TEST_F(Win32Forms, ModalDialogBlocksTheMainWindowAndTheLoopEndsOnClose) {
   bool main_enabled_in_dialog = true;
   dialog.yes.OnClick = [&](Control&) {
