@@ -2,10 +2,15 @@
 // are laid out at the screen's density, what is painted, and how clicks and keys reach handlers.
 // CW_DPI (set for the whole prefix by the test runner) says the density to expect.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -394,6 +399,98 @@ TEST_F(Win32Forms, MinimiseGoesThroughTheTaskbarEntry) {
   EXPECT_FALSE(IsIconic(app_window));
   EXPECT_TRUE(IsWindowVisible(W(form)));
   EXPECT_FALSE(app.Terminated());
+}
+
+// Plays the user of a system dialog (message box, folder picker) from another thread: waits for
+// it, notes what it shows and whether the wizard accepts input meanwhile, then answers.
+struct SystemDialogUser {
+  HWND wizard = nullptr;
+  std::function<void(HWND)> answer;
+  std::wstring caption;
+  std::vector<std::wstring> texts;
+  bool wizard_enabled = true;
+  bool found = false;
+
+  static BOOL CALLBACK Child(HWND h, LPARAM self) {
+    reinterpret_cast<SystemDialogUser*>(self)->texts.push_back(TextOf(h));
+    return TRUE;
+  }
+  static DWORD WINAPI Run(void* param) {
+    auto* self = static_cast<SystemDialogUser*>(param);
+    for (int i = 0; i < 1000 && !self->found; ++i) {  // up to about 20 s
+      HWND d = FindWindowW(L"#32770", nullptr);
+      if (d && GetWindowThreadProcessId(d, nullptr) != GetCurrentThreadId() && IsWindowVisible(d)) {
+        Sleep(200);  // let it finish setting itself up
+        self->found = true;
+        self->caption = TextOf(d);
+        EnumChildWindows(d, Child, LPARAM(self));
+        self->wizard_enabled = IsWindowEnabled(self->wizard);
+        self->answer(d);
+        break;
+      }
+      Sleep(20);
+    }
+    return 0;
+  }
+  template <class F>
+  void During(F&& f) {
+    HANDLE t = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    f();
+    WaitForSingleObject(t, 30000);
+    CloseHandle(t);
+  }
+  bool Shows(const std::wstring& text) const {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+};
+
+TEST_F(Win32Forms, ErrorReportIsASystemBoxOverTheWizardWithTheTitle) {
+  Open();
+  SystemDialogUser user;
+  user.wizard = W(form);
+  user.answer = [](HWND d) { PostMessageW(d, WM_COMMAND, IDOK, 0); };
+  form.cancel.OnClick = [](Control&) { throw std::runtime_error("Fichier introuvable : été"); };
+  user.During([&] { form.cancel.Click(); });
+  ASSERT_TRUE(user.found);
+  EXPECT_EQ(user.caption, L"Glimmerfold DEMO installation");
+  EXPECT_TRUE(user.Shows(L"Fichier introuvable : \u00E9t\u00E9"));
+  EXPECT_FALSE(user.wizard_enabled);
+  EXPECT_TRUE(IsWindowEnabled(W(form)));
+}
+
+TEST_F(Win32Forms, FolderPickerReturnsTheChosenPathAndNothingOnCancel) {
+  Open();
+  backend.Show(dialog);  // a second window of ours, which must wait too
+  backend.Hide(dialog);
+  for (bool pick : {true, false}) {
+    SystemDialogUser user;
+    user.wizard = W(form);
+    user.answer = [pick](HWND d) {
+      if (pick) {
+        SendMessageW(d, BFFM_SETSELECTIONW, TRUE, LPARAM(L"C:\\windows"));
+        Sleep(200);
+        PostMessageW(d, WM_COMMAND, IDOK, 0);
+      } else {
+        PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+      }
+    };
+    std::optional<std::string> got;
+    user.During([&] { got = backend.BrowseForFolder(&form, "Rechercher un dossier"); });
+    ASSERT_TRUE(user.found);
+    EXPECT_TRUE(user.Shows(L"Rechercher un dossier"));
+    EXPECT_FALSE(user.wizard_enabled);
+    EXPECT_TRUE(IsWindowEnabled(W(form)));
+    EXPECT_TRUE(IsWindowEnabled(W(dialog)));
+    if (pick) {
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, got->c_str(), -1, "C:\\windows",
+                               -1),
+                CSTR_EQUAL)
+          << *got;
+    } else {
+      EXPECT_FALSE(got.has_value());
+    }
+  }
 }
 
 TEST_F(Win32Forms, ModalDialogBlocksTheMainWindowAndTheLoopEndsOnClose) {
