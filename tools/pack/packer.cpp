@@ -358,6 +358,14 @@ BuildSummary Build(const BuildOptions& o) {
     total += size;
   }
 
+  // Replacing one of the inputs would lose it.
+  std::error_code ec;
+  auto same = [&](const std::string& input) { return fs::equivalent(o.out, input, ec); };
+  if (same(o.stub)) throw PackError("the output " + o.out + " is the stub; choose another name");
+  if (same(o.manifest)) throw PackError("the output " + o.out + " is the manifest; choose another name");
+  for (const ManifestEntry& e : entries)
+    if (same(e.source)) throw PackError(Where(e, o.manifest) + ": the output is this source");
+
   FilePtr stub = OpenForReading(o.stub, "stub");
   struct stat st {};
   if (::fstat(::fileno(stub.get()), &st) != 0) throw PackError("cannot read stub " + o.stub + ": " + Reason());

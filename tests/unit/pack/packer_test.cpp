@@ -190,6 +190,9 @@ TEST(Packer, RefusalsLeaveNothingBehind) {
          b.Write("stub.exe", stub + std::string(trailer.begin(), trailer.end()));
        },
        "", 1, "already carries a payload"},
+      {"output is the stub", nullptr,
+       "build --stub out/setup.exe --manifest m.txt --out out/../out/setup.exe", 1, "is the stub"},
+      {"output is a source", manifest("C:\\a\tout/setup.exe\n"), "", 1, "the output is this source"},
       {"missing stub", nullptr, "build --stub nostub.exe --manifest m.txt --out out/setup.exe", 1,
        "nostub.exe"},
       {"missing manifest", nullptr, "build --stub stub.exe --manifest no.txt --out out/setup.exe",
