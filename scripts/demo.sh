@@ -28,9 +28,19 @@ mv -f "$setup.part" "$setup"
 echo "demo: installer packed: $setup"
 
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix is made once. Wine links the user's Desktop and other folders to $HOME; plain
+# folders keep the demo's shortcuts inside the prefix.
+make_prefix() {
+  [ -f "$prefix/system.reg" ] && return 0
+  wineboot -i > /dev/null 2>&1
+  wineserver -w
+  for l in "$prefix"/drive_c/users/*/*; do
+    if [ -L "$l" ]; then rm -f "$l" && mkdir -p "$l"; fi
+  done
+}
 
 if [ -n "${DISPLAY:-}" ]; then
-  [ -f "$prefix/system.reg" ] || { wineboot -i > /dev/null 2>&1; wineserver -w; }
+  make_prefix
   echo "demo: starting the installer on $DISPLAY (prefix $prefix)"
   wine "$setup"
   wineserver -w
@@ -40,7 +50,7 @@ fi
 # No display: a virtual one, a screenshot of the wizard, then everything is ended again.
 shot_tool=$win32/tests/e2e/cw_shot.exe
 [ -f "$shot_tool" ] || { echo "demo: $shot_tool is missing; run scripts/build.sh" >&2; exit 1; }
-state=$root/build/demo-xvfb
+state=$prefix.xvfb
 "$root/scripts/xvfb.sh" start "$state"
 export DISPLAY=$(cat "$state/display")
 installer_pid=""
@@ -50,7 +60,7 @@ finish() {
   "$root/scripts/xvfb.sh" stop "$state"
 }
 trap finish EXIT
-[ -f "$prefix/system.reg" ] || { wineboot -i > /dev/null 2>&1; wineserver -w; }
+make_prefix
 wine "$setup" > /dev/null 2>&1 &
 installer_pid=$!
 rm -f "$shot"

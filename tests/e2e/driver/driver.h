@@ -47,6 +47,7 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   DWORD Id() const { return info_.dwProcessId; }
+  HANDLE Handle() const { return info_.hProcess; }  // full access; owned by this object
   bool Running() const;
   // Waits for the end; returns the exit code. Throws DriverError after `timeout_ms`.
   DWORD WaitExit(DWORD timeout_ms, const std::string& what = "the installer to end");
