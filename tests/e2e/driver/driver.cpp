@@ -179,6 +179,15 @@ HWND FindChild(HWND parent, const std::wstring& text, const std::wstring& cls, b
   return s.found.empty() ? nullptr : s.found.front();
 }
 
+HWND FindByName(HWND parent, const std::wstring& name, bool visible_only) {
+  const std::wstring any;
+  ChildSearch s{nullptr, &any, visible_only, {}, false};
+  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&s));
+  for (HWND w : s.found)
+    if (ControlName(w) == name) return w;
+  return nullptr;
+}
+
 std::vector<HWND> ChildrenOfClass(HWND parent, const std::wstring& cls, bool visible_only) {
   ChildSearch s{nullptr, &cls, visible_only, {}, false};
   EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&s));
@@ -204,6 +213,14 @@ std::wstring ClassOf(HWND w) {
   wchar_t buf[256];
   int n = GetClassNameW(w, buf, 256);
   return std::wstring(buf, n > 0 ? size_t(n) : 0);
+}
+
+std::wstring ControlName(HWND w) {
+  ATOM atom = ATOM(reinterpret_cast<UINT_PTR>(GetPropW(w, L"CwName")));
+  if (!atom) return {};
+  wchar_t buf[256];
+  UINT n = GlobalGetAtomNameW(atom, buf, 256);
+  return std::wstring(buf, n);
 }
 
 bool Enabled(HWND w) { return IsWindowEnabled(w) != FALSE; }

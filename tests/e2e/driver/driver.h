@@ -77,6 +77,9 @@ std::vector<HWND> TopWindowsOf(DWORD pid);
 // the pages not shown). nullptr when there is none.
 HWND FindChild(HWND parent, const std::wstring& text, const std::wstring& cls = L"",
                bool visible_only = true);
+// A descendant of `parent` by the name the form layer gives its control ("NextButton1"), which
+// it keeps as a global atom in the window property "CwName"; nullptr when there is none.
+HWND FindByName(HWND parent, const std::wstring& name, bool visible_only = true);
 // Every descendant of `parent` of class `cls`, in Z order.
 std::vector<HWND> ChildrenOfClass(HWND parent, const std::wstring& cls, bool visible_only = true);
 
@@ -84,6 +87,7 @@ std::vector<HWND> ChildrenOfClass(HWND parent, const std::wstring& cls, bool vis
 
 std::wstring Text(HWND w);
 std::wstring ClassOf(HWND w);
+std::wstring ControlName(HWND w);  // "" when the window carries no name
 bool Enabled(HWND w);
 bool Visible(HWND w);  // the window and all its parents are visible
 bool Checked(HWND w);  // BM_GETCHECK of a radio button or check box

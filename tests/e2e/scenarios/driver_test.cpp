@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 #include "tests/e2e/driver/driver.h"
 #include "tests/e2e/driver/png.h"
@@ -77,18 +76,24 @@ TEST(DriverPng, RefusesInconsistentPictures) {
 // installer's window would be by its process.
 class OwnWindow {
  public:
-  OwnWindow() : thread_([this] { Run(); }) {
+  OwnWindow() {
+    thread_ = CreateThread(nullptr, 0, Start, this, 0, nullptr);
     WaitUntil([this] { return ready_.load(); }, 5000, "the test window");
   }
   ~OwnWindow() {
     if (IsWindow(frame_)) PostMessageW(frame_, WM_CLOSE, 0, 0);
-    thread_.join();
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
   }
   HWND frame_ = nullptr, button_ = nullptr, check_ = nullptr, edit_ = nullptr;
   std::atomic<int> clicks_{0}, changes_{0};
   std::atomic<bool> ready_{false}, closed_{false};
 
  private:
+  static DWORD WINAPI Start(void* self) {
+    static_cast<OwnWindow*>(self)->Run();
+    return 0;
+  }
   static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     auto* self = reinterpret_cast<OwnWindow*>(GetWindowLongPtrW(w, GWLP_USERDATA));
     if (self && msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED && HWND(lp) == self->button_)
@@ -125,6 +130,8 @@ class OwnWindow {
                               40, 30, 75, 25, frame_, HMENU(1), wc.hInstance, nullptr);
     check_ = CreateWindowExW(0, L"BUTTON", L"Installer", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX,
                              40, 70, 100, 17, frame_, HMENU(2), wc.hInstance, nullptr);
+    atom_ = GlobalAddAtomW(L"CheckBox3");
+    SetPropW(check_, L"CwName", reinterpret_cast<HANDLE>(UINT_PTR(atom_)));
     edit_ = CreateWindowExW(0, L"EDIT", L"C:\\x", WS_CHILD | WS_VISIBLE | WS_BORDER, 40, 100, 200,
                             21, frame_, HMENU(3), wc.hInstance, nullptr);
     CreateWindowExW(0, L"BUTTON", L"Hidden", WS_CHILD | BS_PUSHBUTTON, 0, 0, 10, 10, frame_,
@@ -135,8 +142,10 @@ class OwnWindow {
       TranslateMessage(&m);
       DispatchMessageW(&m);
     }
+    GlobalDeleteAtom(atom_);
   }
-  std::thread thread_;
+  ATOM atom_ = 0;
+  HANDLE thread_ = nullptr;
 };
 
 TEST(Driver, FindsReadsAndWorksControls) {
@@ -149,6 +158,8 @@ TEST(Driver, FindsReadsAndWorksControls) {
   EXPECT_EQ(FindChild(frame, L"Suivant >>", L"Edit"), nullptr);
   EXPECT_EQ(FindChild(frame, L"Hidden", L"Button"), nullptr) << "hidden controls are skipped";
   EXPECT_NE(FindChild(frame, L"Hidden", L"Button", false), nullptr);
+  EXPECT_EQ(FindByName(frame, L"CheckBox3"), own.check_);
+  EXPECT_EQ(ControlName(own.button_), L"");
 
   Box b = BoxIn(own.button_, frame);
   EXPECT_EQ(b.x, 40);

@@ -54,7 +54,8 @@ void WalkPages(Lang lang) {
   s.WaitChecked(t.decline, true);
   EXPECT_FALSE(Checked(s.Button(t.accept)));
   s.WaitEnabled(t.next, false);
-  EXPECT_NE(s.VisibleMemo(), nullptr);
+  EXPECT_EQ(ControlName(s.VisibleMemo()), lang == Lang::kEnglish ? L"Memo1" : L"Memo2")
+      << "the licence of the chosen language must be shown";
   s.Press(t.accept);
   s.WaitEnabled(t.next, true);
   s.Press(t.decline);
@@ -124,6 +125,7 @@ TEST(Wizard, ChangingLanguageSwitchesEverything) {
   std::wstring english_licence = Text(s.VisibleMemo());
   EXPECT_FALSE(english_licence.empty());
   EXPECT_NE(english_licence, french_licence) << "the English licence must replace the French one";
+  EXPECT_EQ(ControlName(s.VisibleMemo()), L"Memo1");
   EXPECT_FALSE(s.Shows(fr.accept));
   s.Press(en.cancel);
   HWND dialog = s.WaitDialog(kDialogTitle, en.no);
