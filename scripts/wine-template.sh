@@ -9,4 +9,9 @@ export WINEPREFIX=$dir WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,m
 [ -n "${2:-}" ] && export DISPLAY=$2
 wineboot -i > /dev/null 2>&1
 wineserver -w
+# Wine links the user's Desktop, Documents and the rest to $HOME; plain folders keep every
+# prefix's shortcuts and files inside that prefix.
+for l in "$dir"/drive_c/users/*/*; do
+  if [ -L "$l" ]; then rm -f "$l" && mkdir -p "$l"; fi
+done
 touch "$dir/.ready"
