@@ -1,8 +1,8 @@
 #include "payload/layout.h"
 
 #include <cstring>
-#include <stdexcept>
 
+#include "platform/error.h"
 #include "profile/profile.h"
 
 namespace payload {
@@ -64,9 +64,9 @@ EntryHeader ParseEntryHeader(const uint8_t* header) {
 
 std::array<uint8_t, kEntryHeaderSize> SerializeEntryHeader(const EntryHeader& header) {
   if (header.stored_path.size() > kPathFieldSize)
-    throw std::invalid_argument("stored path longer than 260 bytes");
+    throw cw::Error("stored path longer than 260 bytes");
   if (header.stored_path.find('\0') != std::string::npos)
-    throw std::invalid_argument("stored path holds a zero byte");
+    throw cw::Error("stored path holds a zero byte");
   std::array<uint8_t, kEntryHeaderSize> out{};
   std::memcpy(out.data(), header.stored_path.data(), header.stored_path.size());
   WriteU32(out.data() + kHeaderCompressedSizeAt, header.compressed_size);

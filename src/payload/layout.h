@@ -86,7 +86,7 @@ std::array<uint8_t, kTrailerSize> SerializeTrailer(const Trailer& trailer);
 EntryHeader ParseEntryHeader(const uint8_t* header);
 
 // The kEntryHeaderSize bytes of `header`; unread bytes and the rest of the path field are zero.
-// Throws std::invalid_argument when the stored path is longer than 260 bytes or holds a zero byte.
+// Throws cw::Error when the stored path is longer than 260 bytes or holds a zero byte.
 std::array<uint8_t, kEntryHeaderSize> SerializeEntryHeader(const EntryHeader& header);
 
 // Offset of the header that follows an entry whose header is at `header_offset`, in bytes.

@@ -23,7 +23,8 @@ struct PlainEntry {
 };
 
 // Appends one entry (header then `compressed`) to `out`.
-// Throws std::invalid_argument as SerializeEntryHeader does, or when `compressed` holds 4 GiB or more.
+// Throws cw::Error as SerializeEntryHeader does, std::invalid_argument when `compressed` holds
+// 4 GiB or more.
 void AppendEntry(std::vector<uint8_t>& out, const EntryHeader& header,
                  const std::vector<uint8_t>& compressed);
 

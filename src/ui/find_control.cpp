@@ -1,6 +1,6 @@
 #include "ui/find_control.h"
 
-#include <stdexcept>
+#include "platform/error.h"
 
 namespace ui {
 
@@ -14,7 +14,7 @@ vcl::Control* FindControlOrNull(vcl::Control& root, const std::string& name) {
 
 vcl::Control& FindControl(vcl::Control& root, const std::string& name) {
   vcl::Control* found = FindControlOrNull(root, name);
-  if (!found) throw std::logic_error("window " + root.Name() + " has no control " + name);
+  if (!found) throw cw::ProgramError("window " + root.Name() + " has no control " + name);
   return *found;
 }
 

@@ -12,7 +12,7 @@ namespace ui {
 // there is none.
 vcl::Control* FindControlOrNull(vcl::Control& root, const std::string& name);
 
-// As FindControlOrNull, but throws std::logic_error naming the control when there is none (a
+// As FindControlOrNull, but throws cw::ProgramError naming the control when there is none (a
 // window built without a component it is described with).
 vcl::Control& FindControl(vcl::Control& root, const std::string& name);
 

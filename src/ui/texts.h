@@ -35,7 +35,7 @@ struct LanguageRow {
 extern const std::array<LanguageRow, 38> kLanguageRows;
 
 // Sets every row of kLanguageRows in `language` on the three windows, in order, whatever they
-// held. Throws std::logic_error when a window lacks a named control (a fault of the build, never
+// held. Throws cw::ProgramError when a window lacks a named control (a fault of the build, never
 // of the user).
 void ApplyLanguageSet(Language language, vcl::Form& main, vcl::Form& info, vcl::Form& finish);
 

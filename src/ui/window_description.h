@@ -53,7 +53,7 @@ Looks InfoFormLooks();
 Looks FinishFormLooks();
 
 // Give a window (with all its components already created) its look and initial texts. Throw
-// std::logic_error when a described component is missing.
+// cw::ProgramError when a described component is missing.
 void DescribeMainWindow(vcl::Form& frmPrincip);
 void DescribeInfoForm(vcl::Form& InfoForm);
 void DescribeFinishForm(vcl::Form& MessFinishForm);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <stdexcept>
+
+#include "platform/error.h"
 
 namespace vcl {
 
@@ -101,7 +102,7 @@ void Control::Notify(Change what) {
 
 void PageControl::SetActivePage(TabSheet* page) {
   if (page && page->Parent() != this) {
-    throw std::logic_error("tab sheet " + page->Name() + " does not belong to " + Name());
+    throw cw::ProgramError("tab sheet " + page->Name() + " does not belong to " + Name());
   }
   if (active_ == page) return;
   active_ = page;
@@ -237,7 +238,7 @@ uintptr_t Form::Handle() const {
 // ---- Application ----
 
 Application::Application(Backend& backend) : backend_(backend) {
-  if (g_app) throw std::logic_error("only one application object may exist");
+  if (g_app) throw cw::ProgramError("only one application object may exist");
   g_app = this;
 }
 
@@ -278,7 +279,7 @@ void Application::Dispatch(const std::function<void()>& f) {
   } catch (const std::exception& e) {
     ShowException(e);
   } catch (...) {
-    ShowException(std::runtime_error("Unknown error"));
+    ShowException(cw::Error("Unknown error"));
   }
 }
 

@@ -178,7 +178,7 @@ class PageControl : public Control {
   PageControl(Control* parent, std::string name)
       : Control(parent, Kind::kPageControl, std::move(name)) {}
   TabSheet* ActivePage() const { return active_; }
-  // Shows `page` (null: none). Throws std::logic_error if `page` is not one of this control's.
+  // Shows `page` (null: none). Throws cw::ProgramError if `page` is not one of this control's.
   void SetActivePage(TabSheet* page);
   // Where a tab sheet whose bounds were never set lies: 4 px in from the left and right, 6 px
   // from the top and 4 px from the bottom (8 of width and 10 of height in all).
@@ -313,7 +313,7 @@ class Backend {
 
 class Application {
  public:
-  // The one application object; `backend` outlives it. Throws std::logic_error if one exists.
+  // The one application object; `backend` outlives it. Throws cw::ProgramError if one exists.
   explicit Application(Backend& backend);
   ~Application();
 

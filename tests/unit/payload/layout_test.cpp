@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <stdexcept>
 #include <vector>
 
 #include "payload/writer.h"
+#include "platform/error.h"
 
 namespace {
 
@@ -108,9 +108,9 @@ TEST(EntryHeader, WriterRefusesPathsThatDoNotFit) {
   auto b = payload::SerializeEntryHeader(h);
   EXPECT_EQ(payload::ParseEntryHeader(b.data()).stored_path, h.stored_path);
   h.stored_path = std::string(261, 'x');
-  EXPECT_THROW(payload::SerializeEntryHeader(h), std::invalid_argument);
+  EXPECT_THROW(payload::SerializeEntryHeader(h), cw::Error);
   h.stored_path = std::string("a\0b", 3);
-  EXPECT_THROW(payload::SerializeEntryHeader(h), std::invalid_argument);
+  EXPECT_THROW(payload::SerializeEntryHeader(h), cw::Error);
 }
 
 TEST(FileNamePart, TextAfterTheLastBackslashOrColon) {

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/error.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(PickByLanguage, LaterCheckedLanguageWinsAndNeitherKeeps) {
 
 TEST(ApplyLanguageSet, WindowWithoutADescribedControlIsAFaultOfTheBuild) {
   vcl::Form main("frmPrincip"), info("InfoForm"), finish("MessFinishForm");
-  EXPECT_THROW(ui::ApplyLanguageSet(ui::Language::kEnglish, main, info, finish), std::logic_error);
+  EXPECT_THROW(ui::ApplyLanguageSet(ui::Language::kEnglish, main, info, finish), cw::ProgramError);
 }
 
 std::vector<std::string> Names(const char* stem, int count) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "vcl/headless.h"
 #include "vcl/vcl.h"
 
@@ -97,7 +98,7 @@ TEST_F(Fixture, ActivePageDecidesWhatShows) {
   EXPECT_EQ(pages.PageArea(), (Rect{4, 6, 568, 370}));
 
   TabSheet stranger(&main, "TabSheet9");
-  EXPECT_THROW(pages.SetActivePage(&stranger), std::logic_error);
+  EXPECT_THROW(pages.SetActivePage(&stranger), cw::ProgramError);
   EXPECT_EQ(pages.ActivePage(), &page2);
 }
 
