@@ -5,7 +5,7 @@ cw_wine_test(NAME win32.platform
   ENV CW_LOCALE=en_US.UTF-8 CW_EXPECT_DECIMAL=. TZ=Asia/Kolkata CW_EXPECT_UTC_OFFSET_MIN=330)
 cw_wine_test(NAME win32.platform.french
   PROGRAM tests/win32/platform/cw_platform_tests.exe
-  ARGS --gtest_filter=Win32System.*:Win32Clock.*:SystemErrorText.*
+  ARGS --gtest_filter=Win32System.*:Win32Clock.*:SystemErrorText.*:FreeSpaceLabel.*
   ENV CW_LOCALE=fr_FR.UTF-8 CW_EXPECT_DECIMAL=, TZ=Etc/GMT-3 CW_EXPECT_UTC_OFFSET_MIN=180)
 cw_wine_test(NAME win32.platform.russian
   PROGRAM tests/win32/platform/cw_platform_tests.exe
