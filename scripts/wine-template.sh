@@ -3,7 +3,9 @@
 # Mono and Gecko are not wanted (their install prompts would hang a headless run).
 set -euo pipefail
 dir=$1
-[ -f "$dir/.ready" ] && exit 0
+# A template made by an older version of this script is made again.
+stamp=$(sha1sum < "$0" | cut -c1-40)
+[ "$(cat "$dir/.ready" 2>/dev/null)" = "$stamp" ] && exit 0
 rm -rf "$dir"
 export WINEPREFIX=$dir WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 [ -n "${2:-}" ] && export DISPLAY=$2
@@ -14,4 +16,4 @@ wineserver -w
 for l in "$dir"/drive_c/users/*/*; do
   if [ -L "$l" ]; then rm -f "$l" && mkdir -p "$l"; fi
 done
-touch "$dir/.ready"
+echo "$stamp" > "$dir/.ready"
