@@ -300,6 +300,15 @@ void Win32Backend::Impl::RegisterClasses() {
   RegisterClassExW(&wc);
 }
 
+// The wizard's window menu reads the same in every language and on every system.
+static void NameWindowMenu(HWND h) {
+  HMENU menu = GetSystemMenu(h, FALSE);
+  if (!menu) return;
+  ModifyMenuW(menu, SC_MINIMIZE, MF_BYCOMMAND | MF_STRING, SC_MINIMIZE, L"Mi&nimize");
+  ModifyMenuW(menu, SC_MAXIMIZE, MF_BYCOMMAND | MF_STRING, SC_MAXIMIZE, L"Ma&ximize/Restore");
+  ModifyMenuW(menu, SC_CLOSE, MF_BYCOMMAND | MF_STRING, SC_CLOSE, L"&Close");
+}
+
 void Win32Backend::Impl::EnsureAppWindow() {
   if (app_window) return;
   RegisterClasses();
@@ -354,6 +363,7 @@ WindowPeer* Win32Backend::Impl::EnsureWindows(Form& form) {
                  LPARAM(pictures.Icon(Picture::kAppIcon, GetSystemMetrics(SM_CXICON))));
     SendMessageW(p->hwnd, WM_SETICON, ICON_SMALL,
                  LPARAM(pictures.Icon(Picture::kAppIcon, GetSystemMetrics(SM_CXSMICON))));
+    NameWindowMenu(p->hwnd);
   }
   CreateChildren(form, p->hwnd);
   return p;

@@ -220,6 +220,14 @@ TEST_F(Win32Forms, EachControlIsARealWindowWithItsTextStateAndScaledPlace) {
   LONG style = GetWindowLongW(main, GWL_STYLE);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_FALSE(style & (WS_MAXIMIZEBOX | WS_THICKFRAME));
+  HMENU menu = GetSystemMenu(main, FALSE);
+  for (auto [command, text] : {std::pair<UINT, const wchar_t*>{SC_MINIMIZE, L"Mi&nimize"},
+                               {SC_MAXIMIZE, L"Ma&ximize/Restore"},
+                               {SC_CLOSE, L"&Close"}}) {
+    wchar_t got[64] = {};
+    GetMenuStringW(menu, command, got, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(got, text);
+  }
   RECT client;
   GetClientRect(main, &client);
   EXPECT_EQ(client.right, S(576));
