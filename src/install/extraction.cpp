@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "install/texts.h"
 #include "payload/inflate.h"
@@ -57,6 +56,15 @@ class Extraction {
   platform::Platform& p_;
   Failures& failures_;
   std::unique_ptr<platform::File> file_;
+  // Made with the first entry and kept for the run: every entry's inflated chunks and check
+  // reads pass through it.
+  std::unique_ptr<payload::EntryScratch> scratch_;
+  // The compressed bytes of the entry in hand. Kept from one entry to the next while it is large
+  // enough, so that each entry does not get (and fault in) fresh memory from the system; replaced
+  // by one of exactly the size needed, the old one released first, when it is not. It never
+  // holds more than one entry, and no more memory than the largest entry so far.
+  std::unique_ptr<uint8_t[]> compressed_;
+  size_t compressed_capacity_ = 0;  // bytes
   uint64_t file_size_ = 0;
   uint64_t offset_ = 0;
   bool next_known_ = true;  // false once no later header can be located
@@ -83,27 +91,36 @@ void Extraction::Entry(int32_t i, std::string& name, bool& told) {
   next_known_ = true;
   if (offset_ > file_size_) throw cw::IoError("Read beyond end of file");
 
-  std::vector<uint8_t> compressed(header.compressed_size);
+  // Sized before the first byte is read, left uninitialised: every byte is read into it before
+  // it is used.
+  const size_t compressed_size = header.compressed_size;
+  if (compressed_capacity_ < compressed_size) {
+    compressed_.reset();
+    compressed_capacity_ = 0;
+    compressed_.reset(new uint8_t[compressed_size]);
+    compressed_capacity_ = compressed_size;
+  }
+  uint8_t* const compressed = compressed_.get();
   file_->Seek(data_at);
   size_t got = 0;
-  while (got < compressed.size()) {
+  while (got < compressed_size) {
     PumpByTime();
-    size_t n = file_->Read(compressed.data() + got,
-                           std::min(kReadChunkBytes, compressed.size() - got));
+    size_t n = file_->Read(compressed + got, std::min(kReadChunkBytes, compressed_size - got));
     if (n == 0) throw cw::IoError("Read beyond end of file");
     got += n;
   }
 
   const std::string destination = Destination(header.stored_path);
   name = destination;
-  const bool verified = payload::InflateEntryToFile(p_.files, compressed, header.uncompressed_size,
-                                                    header.stored_crc, destination);
+  if (!scratch_) scratch_ = std::make_unique<payload::EntryScratch>();
+  const bool verified = payload::InflateEntryToFile(p_.files, compressed, compressed_size,
+                                                    header.uncompressed_size, header.stored_crc,
+                                                    destination, *scratch_);
   if (!verified) {
     failures_.files.push_back(destination);
     told = true;
   }
   c_.files_bar.SetPosition(i);
-  compressed = std::vector<uint8_t>();
   Pump();
 }
 
@@ -145,6 +162,9 @@ void Extraction::Run() {
     }
   }
   file_.reset();
+  scratch_.reset();
+  compressed_.reset();
+  compressed_capacity_ = 0;
 
   c_.status_files.SetCaption("");
   c_.main_window.Repaint();

@@ -1,36 +1,16 @@
 #include "payload/crc32.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <memory>
-#include <vector>
 
 namespace payload {
 namespace {
 
-constexpr uint32_t kPolynomial = 0xEDB88320u;
-
-using Table = std::array<uint32_t, 256>;
-
-void FillTable(Table& table) {
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ kPolynomial : c >> 1;
-    table[i] = c;
-  }
-}
-
-const Table& StaticTable() {
-  static const Table table = [] {
-    Table t;
-    FillTable(t);
-    return t;
-  }();
-  return table;
-}
-
-inline uint32_t Update(const Table& table, uint32_t running, const uint8_t* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) running = table[(running ^ p[i]) & 0xFF] ^ (running >> 8);
-  return running;
+// zlib's own routine: the same value as the one-table-look-up-per-byte definition, several
+// bytes per step, and already linked for the inflater.
+inline uint32_t Update(uint32_t running, const uint8_t* p, size_t n) {
+  return static_cast<uint32_t>(crc32_z(running, p, n));
 }
 
 }  // namespace
@@ -38,24 +18,26 @@ inline uint32_t Update(const Table& table, uint32_t running, const uint8_t* p, s
 uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path,
                           size_t block_size) {
   if (block_size == 0) block_size = kCrcBlockSize;
-  // Filled on every call, on this call's own stack so that concurrent callers never share it.
-  Table table;
-  FillTable(table);
-  uint32_t running = 0xFFFFFFFFu;
+  // Left uninitialised: only the bytes each read delivers are looked at.
+  std::unique_ptr<uint8_t[]> block(new uint8_t[block_size]);
+  return ComputeFileCRC32(files, path, block.get(), block_size);
+}
+
+uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path, uint8_t* block,
+                          size_t block_size) {
+  uint32_t running = 0;
   std::unique_ptr<platform::File> file = files.OpenRead(path);
-  std::vector<uint8_t> block(block_size);
   size_t got;
   do {
-    got = file->Read(block.data(), block_size);
-    running = Update(table, running, block.data(), got);
+    got = file->Read(block, block_size);
+    running = Update(running, block, got);
   } while (got == block_size);
-  return running ^ 0xFFFFFFFFu;
+  return running;
 }
 
 uint32_t Crc32(const void* data, size_t size, uint32_t running) {
-  uint32_t c = running ^ 0xFFFFFFFFu;
-  c = Update(StaticTable(), c, static_cast<const uint8_t*>(data), size);
-  return c ^ 0xFFFFFFFFu;
+  if (size == 0) return running;  // zlib would restart at 0 for a null pointer
+  return Update(running, static_cast<const uint8_t*>(data), size);
 }
 
 }  // namespace payload

@@ -10,14 +10,19 @@
 
 namespace payload {
 
-constexpr size_t kCrcBlockSize = 256;  // bytes per read of the installer's check
+constexpr size_t kCrcBlockSize = 256;  // bytes per read unless told otherwise
 
-// CRC-32 of the whole file at `path`, re-read from disk through `files`: the table is filled anew,
-// then the file is read in reads of `block_size` bytes (0 means 256) while each read delivers a full
-// block. Larger blocks give the same value with fewer reads. Throws cw::IoError when the file cannot
-// be opened or a read fails; the file is closed on every path.
+// CRC-32 of the whole file at `path`, re-read from disk through `files` in reads of `block_size`
+// bytes (0 means 256) while each read delivers a full block; the first short read (0 bytes at the
+// end) is the last. Larger blocks give the same value with fewer reads. Throws cw::IoError when the
+// file cannot be opened or a read fails, std::bad_alloc when the block cannot be had; the file is
+// closed on every path.
 uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path,
                           size_t block_size = kCrcBlockSize);
+// The same, reading into the caller's `block` of `block_size` bytes (at least 1), which holds the
+// file's last bytes afterwards. Throws cw::IoError; the file is closed on every path.
+uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path, uint8_t* block,
+                          size_t block_size);
 
 // Continues the CRC-32 `running` (0 to start) over `size` bytes at `data`; equal to zlib's
 // crc32(running, data, size). Never fails.

@@ -12,7 +12,10 @@
 namespace payload {
 namespace {
 
-constexpr size_t kOutChunk = 64 * 1024;  // bytes produced per inflate call at most
+// Bytes produced per inflate call at most when the caller gives no block: zlib copies the last
+// 32 KiB of every call's output into its window, and each chunk is one write, so large chunks
+// save both.
+constexpr size_t kOutChunk = EntryScratch::kEntryScratchBytes;
 constexpr size_t kInChunk = size_t{1} << 30;  // zlib counts input in uInt
 
 // The zlib state; released however the run ends.
@@ -40,14 +43,15 @@ class Inflater {
 // Inflates the stream and hands each produced chunk, cut at `limit` bytes in all, to `sink`.
 // Lenient: stops as soon as `limit` bytes were handed over, as the installer does. Strict: goes on
 // to the end of the stream and reports longer output or trailing compressed bytes.
+// The chunks pass through `out` (`out_size` bytes); only what inflate produced is handed on.
 template <class Sink>
-StreamCheck Run(const uint8_t* data, size_t size, uint64_t limit, bool strict, Sink&& sink) {
+StreamCheck Run(const uint8_t* data, size_t size, uint64_t limit, bool strict, uint8_t* out,
+                size_t out_size, Sink&& sink) {
   Inflater inflater;
   int init = inflater.Init();
   if (init == Z_MEM_ERROR) return StreamCheck::kNoMemory;
   if (init != Z_OK) return StreamCheck::kCorrupt;
   z_stream& z = inflater.z();
-  std::vector<uint8_t> out(kOutChunk);
   size_t fed = 0;  // input bytes handed to zlib so far
   uint64_t written = 0;
   for (;;) {
@@ -57,12 +61,12 @@ StreamCheck Run(const uint8_t* data, size_t size, uint64_t limit, bool strict, S
       z.avail_in = static_cast<uInt>(n);
       fed += n;
     }
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(out_size);
     int r = inflate(&z, Z_NO_FLUSH);
-    size_t produced = out.size() - z.avail_out;
+    size_t produced = out_size - z.avail_out;
     uint64_t take = std::min<uint64_t>(produced, limit - written);
-    if (take) sink(out.data(), static_cast<size_t>(take));
+    if (take) sink(out, static_cast<size_t>(take));
     written += take;
     // An error zlib reports in the call that produced the last bytes (a wrong Adler-32 when the
     // check value was at hand) fails the entry; otherwise the rest is never looked at.
@@ -86,13 +90,15 @@ StreamCheck Run(const uint8_t* data, size_t size, uint64_t limit, bool strict, S
 
 bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, size_t size,
                         uint32_t uncompressed_size, uint32_t stored_crc,
-                        const std::string& destination) {
+                        const std::string& destination, EntryScratch& scratch) {
   bool failed = false;
   try {
     std::unique_ptr<platform::File> file = files.Create(destination);
     if (uncompressed_size != 0) {
-      StreamCheck result = Run(compressed, size, uncompressed_size, /*strict=*/false,
-                               [&](const uint8_t* p, size_t n) { file->Write(p, n); });
+      StreamCheck result =
+          Run(compressed, size, uncompressed_size, /*strict=*/false, scratch.data(),
+              EntryScratch::kEntryScratchBytes,
+              [&](const uint8_t* p, size_t n) { file->Write(p, n); });
       failed = result != StreamCheck::kOk;
     }
     // The file is closed here, before the check reads it back.
@@ -100,7 +106,21 @@ bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, 
     failed = true;
   }
   if (failed) return false;
-  return ComputeFileCRC32(files, destination) == stored_crc;
+  return ComputeFileCRC32(files, destination, scratch.data(), EntryScratch::kEntryScratchBytes) ==
+         stored_crc;
+}
+
+bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, size_t size,
+                        uint32_t uncompressed_size, uint32_t stored_crc,
+                        const std::string& destination) {
+  std::unique_ptr<EntryScratch> scratch;
+  try {
+    scratch = std::make_unique<EntryScratch>();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return InflateEntryToFile(files, compressed, size, uncompressed_size, stored_crc, destination,
+                            *scratch);
 }
 
 bool InflateEntryToFile(platform::FileSystem& files, const std::vector<uint8_t>& compressed,
@@ -130,7 +150,8 @@ StreamCheck VerifyEntryStream(const uint8_t* compressed, size_t size, uint32_t u
   uint32_t crc = 0;
   StreamCheck result;
   try {
-    result = Run(compressed, size, uncompressed_size, /*strict=*/true,
+    std::unique_ptr<uint8_t[]> out(new uint8_t[kOutChunk]);
+    result = Run(compressed, size, uncompressed_size, /*strict=*/true, out.get(), kOutChunk,
                  [&](const uint8_t* p, size_t n) { crc = Crc32(p, n, crc); });
   } catch (const std::bad_alloc&) {
     return StreamCheck::kNoMemory;
@@ -144,7 +165,8 @@ bool InflateToMemory(const uint8_t* compressed, size_t size, uint32_t uncompress
   out.clear();
   if (uncompressed_size == 0) return true;
   try {
-    return Run(compressed, size, uncompressed_size, /*strict=*/false,
+    std::unique_ptr<uint8_t[]> chunk(new uint8_t[kOutChunk]);
+    return Run(compressed, size, uncompressed_size, /*strict=*/false, chunk.get(), kOutChunk,
                [&](const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }) ==
            StreamCheck::kOk;
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,15 +12,34 @@
 
 namespace payload {
 
+// Scratch memory that InflateEntryToFile passes the inflated chunks and its check's reads
+// through: kEntryScratchBytes bytes, never holding anything from one call to the next. A caller
+// that installs many entries keeps one, so that each entry does not get (and fault in) a fresh
+// block from the system. The constructor throws std::bad_alloc.
+class EntryScratch {
+ public:
+  EntryScratch() : bytes_(new uint8_t[kEntryScratchBytes]) {}
+  uint8_t* data() { return bytes_.get(); }
+  static constexpr size_t kEntryScratchBytes = 1024 * 1024;
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+};
+
 // Creates (or truncates) `destination` through `files` without creating any folder, inflates the
 // stream at `compressed` into it until exactly `uncompressed_size` bytes are written (what the
-// stream holds beyond is not written), closes it, then re-reads it from disk for its CRC-32.
+// stream holds beyond is not written), closes it, then re-reads it from disk for its CRC-32 in
+// reads of EntryScratch::kEntryScratchBytes.
 // The inflated data go to the file as they are produced, never whole in memory.
 // Returns true when the file was written in full and its CRC-32 equals `stored_crc`. Returns false,
 // without computing any CRC, when the file cannot be created or written, the stream is corrupt or
 // ends early, or memory runs out; bytes already written stay. A CRC mismatch returns false and
 // leaves the file. A failure of the re-read (cw::IoError) reaches the caller. An uncompressed size
 // of 0 makes an empty file without inflating anything. `compressed` is neither changed nor kept.
+// Without `scratch`, a block of its own is made for the call (no memory for it: false).
+bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, size_t size,
+                        uint32_t uncompressed_size, uint32_t stored_crc,
+                        const std::string& destination, EntryScratch& scratch);
 bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, size_t size,
                         uint32_t uncompressed_size, uint32_t stored_crc,
                         const std::string& destination);

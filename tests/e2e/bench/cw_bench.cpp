@@ -1,12 +1,18 @@
 // cw_bench SETUP.EXE: times the whole installation of a packed product through the wizard
 // against a plain inflater of ours that writes the same entries with big buffers and reads each
-// file back once for its CRC-32, then prints both times, their ratio and the installer's peak
-// memory. A benchmark, not a test: it prints figures and fails only when something breaks.
+// file back once for its CRC-32, then prints both times, the installer's extraction alone (from
+// its first product subfolder to its first Programs-menu folder, as seen from outside), their
+// ratios, how long the window took at most to answer a message meanwhile, and the installer's
+// peak memory. A benchmark, not a test: it prints figures and fails only when something breaks.
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
 #include <zlib.h>
 
+#include <shlobj.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +35,88 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   return double(to.QuadPart - from.QuadPart) / double(f.QuadPart);
 }
 
+int64_t Ticks() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t.QuadPart;
+}
+
+double TickSeconds(int64_t from, int64_t to) {
+  LARGE_INTEGER f;
+  QueryPerformanceFrequency(&f);
+  return double(to - from) / double(f.QuadPart);
+}
+
+constexpr DWORD kPingPauseMs = 5;  // a wait is measured to within this
+
+// Watches the installation from outside while it runs: one thread notes when the two folders
+// that bracket the extraction appear, the other keeps a message on its way to the main window
+// and notes how long each one waited to be handled.
+struct Watch {
+  std::wstring first_folder;     // made just before the first entry is read
+  std::wstring programs_folder;  // made just after the last entry is checked
+  HWND window = nullptr;
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> started{0}, ended{0};  // QPC ticks, 0 until seen
+  // Filled by the pinger; read once both threads are done.
+  struct Ping {
+    int64_t sent, answered;  // QPC ticks
+  };
+  std::vector<Ping> pings;
+};
+
+bool Exists(const std::wstring& folder) {
+  return GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+DWORD WINAPI WatchFolders(void* arg) {
+  Watch& w = *static_cast<Watch*>(arg);
+  while (!w.stop && w.ended == 0) {
+    if (w.started == 0 && Exists(w.first_folder)) w.started = Ticks();
+    if (w.started != 0 && Exists(w.programs_folder)) w.ended = Ticks();
+    Sleep(1);
+  }
+  return 0;
+}
+
+DWORD WINAPI PingWindow(void* arg) {
+  Watch& w = *static_cast<Watch*>(arg);
+  while (!w.stop) {
+    const int64_t sent = Ticks();
+    DWORD_PTR ignored;
+    if (!SendMessageTimeoutW(w.window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored)) break;
+    w.pings.push_back({sent, Ticks()});
+    // A pause between messages: one sent at once would be found by the same pump, which would
+    // then go on handling messages for as long as this thread kept sending them.
+    Sleep(kPingPauseMs);
+  }
+  return 0;
+}
+
+// Runs the watch threads for as long as it lives.
+class Watching {
+ public:
+  explicit Watching(Watch& w) : w_(w) {
+    threads_[0] = CreateThread(nullptr, 0, WatchFolders, &w, 0, nullptr);
+    threads_[1] = CreateThread(nullptr, 0, PingWindow, &w, 0, nullptr);
+    if (!threads_[0] || !threads_[1]) throw DriverError("cannot start the watch threads");
+  }
+  ~Watching() { Stop(); }
+  void Stop() {
+    w_.stop = true;
+    for (HANDLE& t : threads_) {
+      if (!t) continue;
+      WaitForSingleObject(t, INFINITE);
+      CloseHandle(t);
+      t = nullptr;
+    }
+  }
+
+ private:
+  Watch& w_;
+  HANDLE threads_[2] = {nullptr, nullptr};
+};
+
 struct Handle {
   HANDLE h;
   ~Handle() {
@@ -49,8 +137,10 @@ void ReadExactly(HANDLE f, void* to, DWORD n) {
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
 // Inflates every entry of `setup` into `folder` (file names only) and checks each CRC-32 by
-// reading the written file back. Returns the number of entries that did not verify.
-int ReferenceInstall(const std::wstring& setup, const std::wstring& folder, int* entries) {
+// reading the written file back. Returns the number of entries that did not verify; `entries`
+// and `largest` (bytes) tell the entry count and the largest compressed entry.
+int ReferenceInstall(const std::wstring& setup, const std::wstring& folder, int* entries,
+                     uint32_t* largest) {
   Handle in{CreateFileW(setup.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
   if (in.h == INVALID_HANDLE_VALUE) throw DriverError("cannot open the installer");
@@ -68,12 +158,14 @@ int ReferenceInstall(const std::wstring& setup, const std::wstring& folder, int*
   CreateDirectoryW(folder.c_str(), nullptr);
 
   std::vector<uint8_t> packed, out(kBuffer);
+  *largest = 0;
   int bad = 0;
   for (int32_t i = 0; i < count; ++i) {
     uint8_t header[kHeader];
     ReadExactly(in.h, header, kHeader);
     const uint32_t csize = Le32(header + 520), usize = Le32(header + 524), crc = Le32(header + 528);
     packed.resize(csize);
+    *largest = std::max(*largest, csize);
     ReadExactly(in.h, packed.data(), csize);
     std::string stored(reinterpret_cast<char*>(header), strnlen(reinterpret_cast<char*>(header), 260));
     std::wstring name = e2e::FileNamePart(std::wstring(stored.begin(), stored.end()));
@@ -126,31 +218,77 @@ int main() {
   }
   const std::wstring setup = e2e::WinPath(argv[1]);
   try {
+    // The reference runs before and after the installer, into folders of its own, and the two
+    // times are averaged: the machine's load drifts while the benchmark runs.
     LARGE_INTEGER t0, t1;
-    int entries = 0;
-    QueryPerformanceCounter(&t0);
-    int bad = ReferenceInstall(setup, L"C:\\cw-bench-reference", &entries);
-    QueryPerformanceCounter(&t1);
-    const double reference = Seconds(t0, t1);
-    std::printf("reference inflater: %d entries in %.2f s (%d not verified)\n", entries, reference,
-                bad);
+    int entries = 0, bad = 0;
+    uint32_t largest = 0;
+    auto reference_run = [&](const wchar_t* folder) {
+      LARGE_INTEGER r0, r1;
+      QueryPerformanceCounter(&r0);
+      bad += ReferenceInstall(setup, folder, &entries, &largest);
+      QueryPerformanceCounter(&r1);
+      return Seconds(r0, r1);
+    };
+    const double reference_before = reference_run(L"C:\\cw-bench-reference-1");
 
     e2e::Session s(setup);
     s.WalkToFolderPage(e2e::Lang::kEnglish);
+    Watch watch;
+    watch.first_folder = std::wstring(e2e::kDefaultFolder) + L"\\Iso";
+    watch.programs_folder = e2e::ShellFolder(CSIDL_PROGRAMS) + L"\\Vantorel";
+    watch.window = s.main();
+    if (Exists(watch.first_folder) || Exists(watch.programs_folder))
+      throw DriverError("the prefix holds an earlier installation");
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    GetProcessMemoryInfo(s.process().Handle(), &pmc, sizeof pmc);
+    const double private_before = pmc.PagefileUsage / 1048576.0;
     QueryPerformanceCounter(&t0);
+    Watching watching(watch);
     s.StartInstallation(e2e::Lang::kEnglish);
     std::vector<std::wstring> told;
     HWND done = s.WaitCompletion(&told);
     QueryPerformanceCounter(&t1);
+    watching.Stop();
     const double installer = Seconds(t0, t1);
-    PROCESS_MEMORY_COUNTERS pmc{};
-    pmc.cb = sizeof pmc;
     GetProcessMemoryInfo(s.process().Handle(), &pmc, sizeof pmc);
+    const double reference_after = reference_run(L"C:\\cw-bench-reference-2");
+    const double reference = (reference_before + reference_after) / 2;
+    std::printf("reference inflater: %d entries in %.2f s before and %.2f s after the installer, "
+                "mean %.2f s (%d not verified)\n",
+                entries, reference_before, reference_after, reference, bad);
     std::printf("installer (Next on the folder page to the completion dialog): %.2f s%s\n",
                 installer, told.empty() ? "" : " (it reported failures)");
     std::printf("ratio installer / reference: %.2f\n", installer / reference);
-    std::printf("installer peak working set: %.1f MB, peak pagefile usage: %.1f MB\n",
-                pmc.PeakWorkingSetSize / 1048576.0, pmc.PeakPagefileUsage / 1048576.0);
+    if (watch.started != 0 && watch.ended != 0) {
+      const double extraction = TickSeconds(watch.started, watch.ended);
+      // A message sent while the extraction ran waited this long at most to be handled.
+      double longest = 0, longest_at = 0;
+      size_t during = 0;
+      // Each wait counts for the part of it that lies inside the extraction.
+      for (const Watch::Ping& p : watch.pings) {
+        const int64_t from = std::max(p.sent, watch.started.load());
+        const int64_t to = std::min(p.answered, watch.ended.load());
+        if (from >= to) continue;
+        if (TickSeconds(from, to) > longest) {
+          longest = TickSeconds(from, to);
+          longest_at = TickSeconds(watch.started, from);
+        }
+        ++during;
+      }
+      std::printf("installer extraction (first product subfolder to the Programs-menu folder): "
+                  "%.2f s\n", extraction);
+      std::printf("ratio extraction / reference: %.2f\n", extraction / reference);
+      std::printf("longest wait of a message to the window during the extraction: %.0f ms, "
+                  "from %.2f s on (%zu messages)\n", longest * 1000, longest_at, during);
+    } else {
+      std::printf("installer extraction: not seen (its folders did not appear)\n");
+    }
+    std::printf("installer peak working set: %.1f MB, peak pagefile usage: %.1f MB (%.1f MB on the "
+                "folder page); largest compressed entry: %.1f MB\n",
+                pmc.PeakWorkingSetSize / 1048576.0, pmc.PeakPagefileUsage / 1048576.0,
+                private_before, largest / 1048576.0);
     e2e::Click(e2e::FindChild(done, L"Ok", L"Button"));
     s.process().WaitExit(e2e::kStepMs);
   } catch (const std::exception& e) {

@@ -3,26 +3,46 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
 #include "install/extraction.h"
 #include "install/processes.h"
+#include "payload/inflate.h"
 #include "profile/profile.h"
 #include "tests/unit/install/fixture.h"
 
 // The largest single allocation made while `g_watch_allocations` is set: an entry whose size
-// lies past the end of the installer file must not be given memory.
+// lies past the end of the installer file must not be given memory. And the bytes held through
+// operator new at any one time, with their peak: one entry is held at a time.
 static bool g_watch_allocations = false;
 static size_t g_largest_allocation = 0;
+static size_t g_live_bytes = 0;
+static size_t g_peak_live_bytes = 0;
+constexpr size_t kSizeSlot = alignof(std::max_align_t);  // where each block's size is kept
 
 void* operator new(size_t size) {
   if (g_watch_allocations) g_largest_allocation = std::max(g_largest_allocation, size);
-  if (void* p = std::malloc(size ? size : 1)) return p;
+  if (void* p = std::malloc(size + kSizeSlot)) {
+    *static_cast<size_t*>(p) = size;
+    g_live_bytes += size;
+    g_peak_live_bytes = std::max(g_peak_live_bytes, g_live_bytes);
+    return static_cast<char*>(p) + kSizeSlot;
+  }
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  char* block = static_cast<char*>(p) - kSizeSlot;
+  g_live_bytes -= *reinterpret_cast<size_t*>(block);
+  std::free(block);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+// The array forms too: a sanitizer's own would not pass through the ones above.
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -469,6 +489,34 @@ TEST(Extraction, BigEntryIsReadInChunksWithMessagesHandledByTime) {
   for (size_t i = 1; i < pumps.size(); ++i) {
     EXPECT_LE(pumps[i] - pumps[i - 1], install::kPumpIntervalMs + 2 * 20) << i;
   }
+}
+
+// Entries in turn larger and smaller than the one before: each is installed exactly, and the
+// memory held at once stays within the largest entry's compressed bytes and a small constant.
+TEST(Extraction, OneEntryHeldAtATimeWhateverTheirSizes) {
+  Wizard w;
+  const std::vector<PayloadFile> files = {{kMainPath, Noise(1 << 20, 1)},
+                                          {kIsoPath, Noise(3 << 20, 2)},
+                                          {kFolder + "\\small.dat", Noise(300 * 1024, 3)},
+                                          {kCompanionPath, Noise(2 << 20, 4)},
+                                          {kFolder + "\\tiny.dat", "x"}};
+  const BuiltInstaller b = BuildInstaller(files);
+  size_t largest = 0;
+  for (size_t k = 0; k + 1 < b.header_offsets.size(); ++k)
+    largest = std::max<size_t>(largest, b.header_offsets[k + 1] - b.header_offsets[k] - 532);
+  w.Install(b);
+  w.fakes.files.record_reads = false;
+  install::Failures failures;
+  const size_t live_before = g_live_bytes;
+  g_peak_live_bytes = g_live_bytes;
+  install::RunExtraction(w.context, failures);
+  const size_t peak = g_peak_live_bytes - live_before;
+
+  EXPECT_TRUE(failures.empty());
+  for (const PayloadFile& f : files) EXPECT_TRUE(w.fakes.files.ReadFile(f.stored_path) == f.content);
+  EXPECT_GE(peak, largest);
+  EXPECT_LE(peak, largest + payload::EntryScratch::kEntryScratchBytes + 256 * 1024);
+  EXPECT_LT(g_live_bytes, live_before + 64 * 1024);  // the buffers went with the run
 }
 
 TEST(Extraction, NextHeaderIsFoundWhereTheFailedEntryEnds) {

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <random>
+#include <vector>
 #include <string>
 
 #include "platform/fake/fake_files.h"
@@ -52,6 +53,17 @@ TEST(ComputeFileCRC32, ReadsIn256ByteBlocksUntilAShortRead) {
     files.reads.clear();
     EXPECT_EQ(payload::ComputeFileCRC32(files, "C:\\f.bin", 64 * 1024), ZlibCrc(content));
     EXPECT_EQ(files.ReadsOf("C:\\f.bin").size(), size / (64 * 1024) + 1);
+
+    // The caller's block, of a size that is not a power of two, holding stale bytes.
+    files.reads.clear();
+    std::vector<uint8_t> block(1000, 0xA5);
+    EXPECT_EQ(payload::ComputeFileCRC32(files, "C:\\f.bin", block.data(), block.size()),
+              ZlibCrc(content));
+    reads = files.ReadsOf("C:\\f.bin");
+    ASSERT_EQ(reads.size(), size / 1000 + 1);
+    EXPECT_EQ(reads.front().first, 1000u);
+    EXPECT_EQ(reads.back().second, size % 1000);
+    EXPECT_EQ(files.open_files, 0);
   }
 }
 
@@ -65,6 +77,9 @@ TEST(ComputeFileCRC32, FailuresReachTheCallerAndTheFileIsClosed) {
   files.read_fails_at["C:\\f.bin"] = 600;  // the third block fails
   EXPECT_THROW(payload::ComputeFileCRC32(files, "C:\\f.bin"), cw::IoError);
   EXPECT_EQ(files.ReadsOf("C:\\f.bin").size(), 3u);
+  EXPECT_EQ(files.open_files, 0);
+  uint8_t block[512];
+  EXPECT_THROW(payload::ComputeFileCRC32(files, "C:\\f.bin", block, sizeof block), cw::IoError);
   EXPECT_EQ(files.open_files, 0);
 }
 

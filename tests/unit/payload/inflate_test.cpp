@@ -43,20 +43,63 @@ class InflateEntryToFileTest : public ::testing::Test {
   fake::FakeFileSystem files;
 };
 
+// With a block of its own and through one scratch block shared by every call, sizes around the
+// scratch size in either order, so that a larger entry's bytes never leak into a smaller one.
 TEST_F(InflateEntryToFileTest, RoundTripOverSizes) {
-  for (size_t size : {1u, 255u, 256u, 257u, 65535u, 65536u, 65537u, 3u << 20}) {
-    for (bool compressible : {false, true}) {
-      SCOPED_TRACE(testing::Message() << size << (compressible ? " compressible" : " random"));
-      std::string content = Content(size, static_cast<unsigned>(size), compressible);
-      files.reads.clear();
-      ASSERT_TRUE(Inflate(Deflate(content), static_cast<uint32_t>(size), Crc(content)));
-      EXPECT_TRUE(Dest() == content);
-      // Checked by reading the file back from disk in 256-byte blocks.
-      auto reads = files.ReadsOf(kDest);
-      ASSERT_EQ(reads.size(), size / 256 + 1);
-      EXPECT_EQ(reads.front().first, 256u);
+  constexpr size_t kBlock = payload::EntryScratch::kEntryScratchBytes;
+  payload::EntryScratch scratch;
+  const size_t sizes[] = {1,         255,       256,           65537,     kBlock - 1, kBlock,
+                          kBlock + 1, 3 * kBlock + 5, kBlock + 1, 1000, 1};
+  for (bool shared : {false, true}) {
+    for (size_t size : sizes) {
+      for (bool compressible : {false, true}) {
+        SCOPED_TRACE(testing::Message() << size << (compressible ? " compressible" : " random")
+                                        << (shared ? ", shared scratch" : ""));
+        std::string content = Content(size, static_cast<unsigned>(size), compressible);
+        Bytes stream = Deflate(content);
+        files.reads.clear();
+        ASSERT_TRUE(shared ? payload::InflateEntryToFile(files, stream.data(), stream.size(),
+                                                         static_cast<uint32_t>(size),
+                                                         Crc(content), kDest, scratch)
+                           : Inflate(stream, static_cast<uint32_t>(size), Crc(content)));
+        EXPECT_TRUE(Dest() == content);
+        // Checked by reading the file back from disk in scratch-sized blocks.
+        auto reads = files.ReadsOf(kDest);
+        ASSERT_EQ(reads.size(), size / kBlock + 1);
+        EXPECT_EQ(reads.front().first, kBlock);
+        EXPECT_EQ(reads.back().second, size % kBlock);
+      }
     }
   }
+}
+
+// The written file is closed before it is opened again for the check: on Windows it is created
+// without sharing, so a check made while it is open could not read it.
+TEST_F(InflateEntryToFileTest, CheckReadsTheFileAfterItIsClosed) {
+  struct Recorder : platform::FileSystem {
+    explicit Recorder(fake::FakeFileSystem& f) : inner(f) {}
+    std::unique_ptr<platform::File> OpenRead(const std::string& path) override {
+      open_at_check.push_back(inner.open_files);
+      return inner.OpenRead(path);
+    }
+    std::unique_ptr<platform::File> Create(const std::string& path) override {
+      return inner.Create(path);
+    }
+    bool CreateFolder(const std::string& path) override { return inner.CreateFolder(path); }
+    bool FolderExists(const std::string& path) override { return inner.FolderExists(path); }
+    std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override {
+      return inner.GetDiskSpace(path);
+    }
+    fake::FakeFileSystem& inner;
+    std::vector<int> open_at_check;  // files open when each check began
+  } recorder(files);
+  std::string content = Content(2500000, 10, false);
+  Bytes stream = Deflate(content);
+  payload::EntryScratch scratch;
+  EXPECT_TRUE(payload::InflateEntryToFile(recorder, stream, 2500000, Crc(content), kDest));
+  EXPECT_TRUE(payload::InflateEntryToFile(recorder, stream.data(), stream.size(), 2500000,
+                                          Crc(content), kDest, scratch));
+  EXPECT_EQ(recorder.open_at_check, (std::vector<int>{0, 0}));
 }
 
 TEST_F(InflateEntryToFileTest, EmptyEntryEmptiesAnExistingFileWithoutInflating) {
