@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # bench-install.sh [OUT_DIR]: the whole-installation benchmark under Wine. Generates a large
 # product (50 files, 200 MB; override with CW_BENCH_FILES and CW_BENCH_MB), packs it, and runs
-# build/win32/tests/e2e/cw_bench.exe in a fresh prefix: it prints the installer's time against a
-# plain big-buffer inflater of ours, their ratio, and the installer's peak memory.
+# build/win32/tests/e2e/cw_bench.exe in a fresh prefix: it prints the time of a plain big-buffer
+# inflater of ours (run before and after the installer, averaged), the installer's whole time and
+# its extraction alone, their ratios to the reference, the longest wait of a message to the
+# window during the extraction, and the installer's peak memory. The machine is shared: run it
+# two or three times and read the lowest ratio as the one the least disturbed.
 # Not part of the test run. Needs scripts/build.sh to have run. Optional environment:
 # CW_BIN_DIR, CW_WIN32_DIR (where the programs were built).
 set -euo pipefail

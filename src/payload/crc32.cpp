@@ -4,12 +4,59 @@
 
 #include <memory>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#include <emmintrin.h>
+#include <wmmintrin.h>
+#define CW_CRC_FOLDING 1
+#endif
+
 namespace payload {
 namespace {
 
-// zlib's own routine: the same value as the one-table-look-up-per-byte definition, several
-// bytes per step, and already linked for the inflater.
+#ifdef CW_CRC_FOLDING
+// Whether the processor has carry-less multiplication (PCLMULQDQ) and SSE2.
+bool CanFold() {
+  static const bool can = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL) && (d & bit_SSE2);
+  }();
+  return can;
+}
+
+// The CRC-32 by folding: the data, 16 bytes at a time, are multiplied down (carry-less, modulo
+// the polynomial) into one 16-byte remainder whose CRC is the CRC of everything folded so far;
+// zlib finishes it and the last 0 to 15 bytes. `n` is at least 32. Several times zlib's speed.
+__attribute__((target("pclmul,sse2"))) uint32_t Fold(uint32_t running, const uint8_t* p,
+                                                      size_t n) {
+  // x^160 and x^96 modulo the polynomial, bit-reflected: the weights of the remainder's first
+  // and second 8 bytes once 16 more bytes follow them.
+  const __m128i k = _mm_set_epi64x(0x0CCAA009Ell, 0x1751997D0ll);
+  __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  x = _mm_xor_si128(x, _mm_cvtsi32_si128(static_cast<int>(~running)));
+  p += 16;
+  n -= 16;
+  while (n >= 16) {
+    const __m128i first = _mm_clmulepi64_si128(x, k, 0x00);
+    const __m128i second = _mm_clmulepi64_si128(x, k, 0x11);
+    x = _mm_xor_si128(_mm_xor_si128(first, second),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    p += 16;
+    n -= 16;
+  }
+  alignas(16) uint8_t remainder[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(remainder), x);
+  const uint32_t folded = static_cast<uint32_t>(crc32_z(0xFFFFFFFFu, remainder, 16));
+  return static_cast<uint32_t>(crc32_z(folded, p, n));
+}
+#endif
+
+// The same value as the one-table-look-up-per-byte definition: folded where the processor can,
+// else zlib's own routine (several bytes per step, already linked for the inflater).
 inline uint32_t Update(uint32_t running, const uint8_t* p, size_t n) {
+#ifdef CW_CRC_FOLDING
+  if (n >= 64 && CanFold()) return Fold(running, p, n);
+#endif
   return static_cast<uint32_t>(crc32_z(running, p, n));
 }
 

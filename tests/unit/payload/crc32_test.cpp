@@ -95,4 +95,19 @@ TEST(Crc32, EqualsZlibInPiecesAndWhole) {
   EXPECT_EQ(payload::Crc32(nullptr, 0), 0u);
 }
 
+// Every length around the 16-byte steps of the fast path, at every alignment, continuing from
+// a running value.
+TEST(Crc32, EqualsZlibAtEveryLengthAndAlignment) {
+  const std::string data = RandomBytes(400, 9);
+  for (size_t at = 0; at < 16; ++at) {
+    for (size_t n = 0; at + n <= data.size(); ++n) {
+      const uint32_t running = static_cast<uint32_t>(n * 2654435761u);
+      const auto* p = reinterpret_cast<const Bytef*>(data.data() + at);
+      ASSERT_EQ(payload::Crc32(p, n, running),
+                static_cast<uint32_t>(crc32(running, p, static_cast<uInt>(n))))
+          << "at " << at << ", " << n << " bytes";
+    }
+  }
+}
+
 }  // namespace
