@@ -216,7 +216,7 @@ void TfrmPrincip::InstallationFinished(const install::Failures& failures) {
     if (RadioButton2.Checked()) language = ui::Language::kFrench;
     if (language) {
       const bool english = *language == ui::Language::kEnglish;
-      app_.MessageBox(ui::FailureReport(*language, failures.files, failures.shortcuts),
+      app_.MessageBox(ui::FailureReport(*language, failures),
                       english ? ui::kFailureCaption.english : ui::kFailureCaption.french,
                       vcl::MessageIcon::kError);
       MessFinishForm->Label1.SetCaption(english ? ui::kCompletedWithErrors.english

@@ -21,11 +21,6 @@ void ReadExact(platform::File& file, uint8_t* buffer, size_t count) {
   }
 }
 
-std::string EntryName(int32_t first, int32_t last) {
-  if (first == last) return "entry " + std::to_string(first);
-  return "entries " + std::to_string(first) + " to " + std::to_string(last);
-}
-
 class Extraction {
  public:
   Extraction(Context& context, Failures& failures)
@@ -48,8 +43,8 @@ class Extraction {
   }
 
   // One entry at `offset_` (index `i`); moves `offset_` to where the next header lies, and
-  // clears `next_known_` when it cannot be found. Throws on any failure; `name` then says what
-  // to tell (empty: the header was not read), and `told` that it was told already.
+  // clears `next_known_` when its header cannot be read. Throws on any failure; `name` is then
+  // the destination to tell (once the header was read), and `told` says it was told already.
   void Entry(int32_t i, std::string& name, bool& told);
 
   Context& c_;
@@ -67,7 +62,7 @@ class Extraction {
   size_t compressed_capacity_ = 0;  // bytes
   uint64_t file_size_ = 0;
   uint64_t offset_ = 0;
-  bool next_known_ = true;  // false once no later header can be located
+  bool next_known_ = true;  // false when the header in hand could not be read
   int64_t last_pump_ = 0;
 };
 
@@ -147,18 +142,20 @@ void Extraction::Run() {
   c_.files_bar.SetPosition(0);
 
   for (int32_t i = 1; i <= c_.entry_count; ++i) {
-    if (!next_known_) {
-      // Nothing after an unreadable header can be found: every later entry fails alike.
-      failures_.files.push_back(EntryName(i, c_.entry_count));
-      break;
-    }
     std::string name;
     bool told = false;
     try {
       Entry(i, name, told);
     } catch (const std::exception&) {
       // Any failure, std::bad_alloc for the buffer included, ends this entry only.
-      if (!told) failures_.files.push_back(name.empty() ? EntryName(i, i) : name);
+      if (!next_known_) {
+        // Its header could not be read, so no later header can be found: this entry and every
+        // later one fail on reading alike.
+        failures_.unread_first = i;
+        failures_.unread_last = c_.entry_count;
+        break;
+      }
+      if (!told) failures_.files.push_back(name);
     }
   }
   file_.reset();

@@ -26,8 +26,8 @@ inline constexpr size_t kReadChunkBytes = 256 * 1024;
 inline constexpr int kPumpIntervalMs = 50;
 
 // Runs from the page switch to "Finished". An entry that cannot be read, written or verified
-// ends that entry only and is named in `failures.files` (its destination, or "entry <k>" /
-// "entries <k> to <n>" when its header could not be read). Throws cw::Error (cw::IoError) when
+// ends that entry only and is named in `failures.files` by its destination; from an entry whose
+// header cannot be read on, the entries are named in `failures.unread_first/last`. Throws cw::Error (cw::IoError) when
 // the installer file cannot be opened, sized or positioned at the payload start; the file is
 // closed and the status line is not set to "Finished".
 void RunExtraction(Context& context, Failures& failures);

@@ -18,7 +18,10 @@ namespace install {
 struct Failures {
   std::vector<std::string> files;      // destination paths not written in full or not verified
   std::vector<std::string> shortcuts;  // link paths that could not be saved
-  bool empty() const { return files.empty() && shortcuts.empty(); }
+  // Entries unread_first to unread_last (numbered from 1; 0 when none) whose headers could not
+  // be read: the installer file ends before them, so where they were to go is not known.
+  int32_t unread_first = 0, unread_last = 0;
+  bool empty() const { return files.empty() && shortcuts.empty() && unread_first == 0; }
 };
 
 // The wizard's controls and state the installation reads and updates; all owned by the main window.

@@ -121,11 +121,22 @@ void AppendList(Language language, const TextPair& intro, const std::vector<std:
 
 }  // namespace
 
-std::string FailureReport(Language language, const std::vector<std::string>& files,
-                          const std::vector<std::string>& shortcuts) {
+std::string FailureReport(Language language, const install::Failures& failures) {
+  const auto pick = [language](const TextPair& t) {
+    return language == Language::kEnglish ? t.english : t.french;
+  };
+  std::vector<std::string> files = failures.files;
+  if (failures.unread_first > 0) {
+    const int32_t first = failures.unread_first, last = failures.unread_last;
+    std::string entries = first == last
+        ? pick(kUnreadEntry) + std::to_string(first)
+        : pick(kUnreadEntries) + std::to_string(first) + pick(kUnreadEntriesTo) +
+              std::to_string(last);
+    files.push_back(entries + pick(kUnreadEntriesOf));
+  }
   std::string out;
   AppendList(language, kFailedFilesIntro, files, out);
-  AppendList(language, kFailedShortcutsIntro, shortcuts, out);
+  AppendList(language, kFailedShortcutsIntro, failures.shortcuts, out);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "install/installation.h"
 #include "vcl/vcl.h"
 
 namespace ui {
@@ -93,6 +94,12 @@ inline constexpr TextPair kFailedShortcutsIntro = {"These shortcuts could not be
 // Followed by the number of names left out, then kMoreSuffix.
 inline constexpr TextPair kMorePrefix = {"... and ", "... et "};
 inline constexpr TextPair kMoreSuffix = {" more", " de plus"};
+// Entries of the installer file that could not be read: "entry 3 of the installer file",
+// "entries 4 to 6 of the installer file".
+inline constexpr TextPair kUnreadEntry = {"entry ", "élément "};
+inline constexpr TextPair kUnreadEntries = {"entries ", "éléments "};
+inline constexpr TextPair kUnreadEntriesTo = {" to ", " à "};
+inline constexpr TextPair kUnreadEntriesOf = {" of the installer file", " du fichier d'installation"};
 inline constexpr TextPair kCompletedWithErrors = {"The installation ended with errors.",
                                                   "Installation terminée avec des erreurs."};
 
@@ -103,9 +110,9 @@ namespace ui {
 // How many names of each list the failure report shows before "... and N more".
 inline constexpr size_t kFailureReportListed = 15;
 
-// The message that tells the user which destination files and which shortcuts failed, in
-// `language`; a list that is empty is left out. Never fails.
-std::string FailureReport(Language language, const std::vector<std::string>& files,
-                          const std::vector<std::string>& shortcuts);
+// The message that tells the user which destination files (then the entries of the installer
+// file that could not be read) and which shortcuts failed, in `language`; a list that is empty
+// is left out. Never fails.
+std::string FailureReport(Language language, const install::Failures& failures);
 
 }  // namespace ui

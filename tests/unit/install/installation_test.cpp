@@ -316,18 +316,28 @@ TEST(Installation, FaultMatrix) {
        }},
       {"payload cut inside entry 2",
        [](Wizard&, BuiltInstaller& b) { b.bytes.resize(b.header_offsets[1] + 532 + 100); },
-       std::nullopt, {kIsoPath, "entry 3"}, {}, 1, 7, false,
+       std::nullopt, {kIsoPath}, {}, 1, 7, false,
        [](Wizard& w) {
+         EXPECT_EQ(w.failures.unread_first, 3);
+         EXPECT_EQ(w.failures.unread_last, 3);
          EXPECT_EQ(w.fakes.files.ReadFile(kIsoPath), std::nullopt);
          EXPECT_EQ(w.fakes.files.ReadFile(kCompanionPath), std::nullopt);
          EXPECT_EQ(w.status_files.Caption(), "Finished");
        }},
       {"payload cut inside the header of entry 3",
        [](Wizard&, BuiltInstaller& b) { b.bytes.resize(b.header_offsets[2] + 100); },
-       std::nullopt, {"entry 3"}, {}, 2, 7, false},
+       std::nullopt, {}, {}, 2, 7, false,
+       [](Wizard& w) {
+         EXPECT_EQ(w.failures.unread_first, 3);
+         EXPECT_EQ(w.failures.unread_last, 3);
+       }},
       {"entry count beyond the entries present",
        [](Wizard&, BuiltInstaller& b) { b.entry_count = 6; },
-       std::nullopt, {"entry 4", "entries 5 to 6"}, {}, 3, 7, false},
+       std::nullopt, {}, {}, 3, 7, false,
+       [](Wizard& w) {
+         EXPECT_EQ(w.failures.unread_first, 4);
+         EXPECT_EQ(w.failures.unread_last, 6);
+       }},
       {"CRC mismatch",
        [](Wizard&, BuiltInstaller& b) {
          auto files = ThreeFiles();
@@ -546,7 +556,9 @@ TEST(Extraction, SizePastTheEndOfTheFileFailsWithoutTakingThatMemory) {
   install::RunExtraction(w.context, failures);
   g_watch_allocations = false;
   EXPECT_LT(g_largest_allocation, size_t(4) << 20);
-  EXPECT_EQ(failures.files, (std::vector<std::string>{kMainPath, "entry 2"}));
+  EXPECT_EQ(failures.files, (std::vector<std::string>{kMainPath}));
+  EXPECT_EQ(failures.unread_first, 2);
+  EXPECT_EQ(failures.unread_last, 2);
   EXPECT_EQ(w.fakes.files.ReadFile(kMainPath), std::nullopt);
   EXPECT_EQ(w.status_files.Caption(), "Finished");
 }

@@ -38,26 +38,56 @@ std::vector<std::string> Names(const char* stem, int count) {
   return names;
 }
 
+install::Failures Failed(std::vector<std::string> files, std::vector<std::string> links = {},
+                         int32_t unread_first = 0, int32_t unread_last = 0) {
+  install::Failures f;
+  f.files = std::move(files);
+  f.shortcuts = std::move(links);
+  f.unread_first = unread_first;
+  f.unread_last = unread_last;
+  return f;
+}
+
 TEST(FailureReport, ListsFilesThenShortcutsInTheLanguage) {
   const std::vector<std::string> files = {"C:\\G\\Glimfold.exe", "C:\\G\\Gld.ico"};
   const std::vector<std::string> links = {"D:\\Desk\\Vantorel Glimmerfold DEMO.lnk"};
-  EXPECT_EQ(ui::FailureReport(ui::Language::kEnglish, files, links),
+  EXPECT_EQ(ui::FailureReport(ui::Language::kEnglish, Failed(files, links)),
             "These files could not be installed:\nC:\\G\\Glimfold.exe\nC:\\G\\Gld.ico\n\n"
             "These shortcuts could not be created:\nD:\\Desk\\Vantorel Glimmerfold DEMO.lnk");
-  EXPECT_EQ(ui::FailureReport(ui::Language::kFrench, {}, links),
+  EXPECT_EQ(ui::FailureReport(ui::Language::kFrench, Failed({}, links)),
             "Ces raccourcis n'ont pas pu \xEAtre cr\xE9\xE9s :\n"
             "D:\\Desk\\Vantorel Glimmerfold DEMO.lnk");
 }
 
+TEST(FailureReport, EntriesThatCouldNotBeReadFollowTheFiles) {
+  struct Case {
+    ui::Language language;
+    int32_t first, last;
+    const char* expected;
+  } cases[] = {
+      {ui::Language::kEnglish, 3, 3,
+       "These files could not be installed:\nC:\\G\\Gld.ico\nentry 3 of the installer file"},
+      {ui::Language::kEnglish, 4, 6,
+       "These files could not be installed:\nC:\\G\\Gld.ico\nentries 4 to 6 of the installer file"},
+      {ui::Language::kFrench, 4, 6,
+       "Ces fichiers n'ont pas pu \xEAtre install\xE9s :\nC:\\G\\Gld.ico\n"
+       "\xE9l\xE9ments 4 \xE0 6 du fichier d'installation"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ui::FailureReport(c.language, Failed({"C:\\G\\Gld.ico"}, {}, c.first, c.last)),
+              c.expected);
+  }
+}
+
 TEST(FailureReport, LongListStaysReadable) {
-  const std::string fifteen = ui::FailureReport(ui::Language::kEnglish, Names("f", 15), {});
+  const std::string fifteen = ui::FailureReport(ui::Language::kEnglish, Failed(Names("f", 15)));
   EXPECT_NE(fifteen.find("\nf15"), std::string::npos);
   EXPECT_EQ(fifteen.find("more"), std::string::npos);
 
-  const std::string english = ui::FailureReport(ui::Language::kEnglish, Names("f", 40), {});
+  const std::string english = ui::FailureReport(ui::Language::kEnglish, Failed(Names("f", 40)));
   EXPECT_NE(english.find("\nf15\n... and 25 more"), std::string::npos) << english;
   EXPECT_EQ(english.find("f16"), std::string::npos);
-  const std::string french = ui::FailureReport(ui::Language::kFrench, Names("f", 16), {});
+  const std::string french = ui::FailureReport(ui::Language::kFrench, Failed(Names("f", 16)));
   EXPECT_NE(french.find("\nf15\n... et 1 de plus"), std::string::npos) << french;
 }
 
