@@ -27,8 +27,10 @@ bool CanFold() {
 // The CRC-32 by folding: the data, 16 bytes at a time, are multiplied down (carry-less, modulo
 // the polynomial) into one 16-byte remainder whose CRC is the CRC of everything folded so far;
 // zlib finishes it and the last 0 to 15 bytes. `n` is at least 32. Several times zlib's speed.
-__attribute__((target("pclmul,sse2"))) uint32_t Fold(uint32_t running, const uint8_t* p,
-                                                      size_t n) {
+// 32-bit Windows promises only 4-byte stack alignment to the window procedures this runs under,
+// so the function aligns its own stack for the 16-byte values it keeps there.
+__attribute__((target("pclmul,sse2"), force_align_arg_pointer)) uint32_t Fold(
+    uint32_t running, const uint8_t* p, size_t n) {
   // x^160 and x^96 modulo the polynomial, bit-reflected: the weights of the remainder's first
   // and second 8 bytes once 16 more bytes follow them.
   const __m128i k = _mm_set_epi64x(0x0CCAA009Ell, 0x1751997D0ll);
