@@ -249,7 +249,12 @@ void WindowPeer::Changed(Change what) {
 }
 
 void WindowPeer::Repaint() {
-  if (hwnd) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  if (!hwnd) return;
+  // A form shows its pending changes now: what a change invalidated is painted, the rest of the
+  // window is already on the screen and is left alone (a whole-window paint costs tens of
+  // milliseconds under some systems, with the window answering nothing meanwhile).
+  const UINT whole = control->kind() == Kind::kForm ? 0 : RDW_INVALIDATE;
+  RedrawWindow(hwnd, nullptr, nullptr, whole | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 HWND GraphicPeer::Host() const { return impl.HwndOf(control->Parent()); }

@@ -66,8 +66,9 @@ struct Capture {
   }
 };
 
-Capture Grab(HWND form) {
-  RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+// `redraw` false: what is on the screen now, with nothing painted first.
+Capture Grab(HWND form, bool redraw = true) {
+  if (redraw) RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   RECT rc;
   GetClientRect(form, &rc);
   Capture c;
@@ -320,6 +321,25 @@ TEST_F(Win32Forms, ProgressBarIsAGradientInAGreyRoundedBorderOnWhite) {
   c = Grab(W(form));
   EXPECT_TRUE(Near(c.At(inner_left, mid_y), RGB(145, 72, 0), 0));
   EXPECT_TRUE(Near(c.At(inner_right - 1, mid_y), RGB(255, 151, 47), 0));
+}
+
+TEST_F(Win32Forms, RepaintOfTheFormShowsAChangedLabelWithoutTheMessageLoop) {
+  Open();
+  Grab(W(form));
+  const int ox = S(4), oy = S(6);
+  const COLORREF ink = GetSysColor(COLOR_3DDKSHADOW);
+  // Where the one-letter caption left button face, the long one puts letters.
+  const auto inked = [&](const Capture& c) {
+    int n = 0;
+    for (int y = oy + S(95); y < oy + S(108); ++y) {
+      for (int x = ox + S(40); x < ox + S(84); ++x) n += Near(c.At(x, y), ink, 8) ? 1 : 0;
+    }
+    return n;
+  };
+  form.maker.SetCaption("MMMMMMMMMM");
+  EXPECT_EQ(inked(Grab(W(form), false)), 0) << "painted before anyone asked";
+  form.Repaint();
+  EXPECT_GT(inked(Grab(W(form), false)), 0) << "the change is not on the screen";
 }
 
 TEST_F(Win32Forms, PicturesAreDecodedAndTheMakerLabelBreaksTheRule) {
