@@ -74,4 +74,22 @@ void PaintBuffered(HDC dc, const RECT& area, F&& paint) {
   DeleteDC(mem);
 }
 
+// Answers WM_PAINT (double-buffered over the invalid area) and WM_PRINTCLIENT for a window
+// whose client area `paint(dc, client)` draws; false for any other message.
+template <class F>
+bool PaintMessage(HWND h, UINT msg, WPARAM wp, F&& paint) {
+  if (msg != WM_PAINT && msg != WM_PRINTCLIENT) return false;
+  RECT client;
+  GetClientRect(h, &client);
+  if (msg == WM_PRINTCLIENT) {
+    paint(reinterpret_cast<HDC>(wp), client);
+    return true;
+  }
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  PaintBuffered(dc, ps.rcPaint, [&](HDC mem) { paint(mem, client); });
+  EndPaint(h, &ps);
+  return true;
+}
+
 }  // namespace vcl::win32

@@ -569,25 +569,14 @@ void Win32Backend::Impl::Command(HWND child, UINT code) {
 LRESULT Win32Backend::Impl::ContainerMessage(WindowPeer& p, HWND h, UINT msg, WPARAM wp,
                                              LPARAM lp) {
   Control& c = *p.control;
+  if (win32::PaintMessage(h, msg, wp, [&](HDC dc, const RECT& client) {
+        win32::PaintContainer(dc, client, c, ctx);
+      })) {
+    return 0;
+  }
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      RECT client;
-      GetClientRect(h, &client);
-      win32::PaintBuffered(dc, ps.rcPaint,
-                           [&](HDC mem) { win32::PaintContainer(mem, client, c, ctx); });
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: {
-      RECT client;
-      GetClientRect(h, &client);
-      win32::PaintContainer(reinterpret_cast<HDC>(wp), client, c, ctx);
-      return 0;
-    }
     case WM_COMMAND:
       if (lp) {
         Command(reinterpret_cast<HWND>(lp), HIWORD(wp));
@@ -670,27 +659,14 @@ LRESULT CALLBACK Win32Backend::Impl::ProgressProc(HWND h, UINT msg, WPARAM wp, L
   if (!p || !p->control) return DefWindowProcW(h, msg, wp, lp);
   auto& bar = static_cast<ProgressBar&>(*p->control);
   Color back = bar.Parent() ? bar.Parent()->color : clBtnFace;
+  if (win32::PaintMessage(h, msg, wp, [&](HDC dc, const RECT& client) {
+        win32::PaintProgress(dc, client, bar.Fraction(), win32::Resolve(back), p->impl.metrics);
+      })) {
+    return 0;
+  }
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      RECT client;
-      GetClientRect(h, &client);
-      win32::PaintBuffered(dc, client, [&](HDC mem) {
-        win32::PaintProgress(mem, client, bar.Fraction(), win32::Resolve(back), p->impl.metrics);
-      });
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: {
-      RECT client;
-      GetClientRect(h, &client);
-      win32::PaintProgress(reinterpret_cast<HDC>(wp), client, bar.Fraction(), win32::Resolve(back),
-                           p->impl.metrics);
-      return 0;
-    }
     case WM_NCDESTROY:
       ForgetWindow(*p);
       break;
