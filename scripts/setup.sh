@@ -9,7 +9,8 @@ packages=(
   zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   wine wine32:i386 xvfb xauth
-  python3 python3-pil pigz locales fonts-dejavu-core
+  python3 python3-pil pigz locales fonts-dejavu-core fonts-wine
+  osslsigncode openssl
 )
 
 missing=()
