@@ -4,7 +4,7 @@
 
 #include "app/Infofrm.h"
 #include "app/MessFinishfrm.h"
-#include "payload/layout.h"
+#include "payload/reader.h"
 #include "platform/error.h"
 #include "profile/profile.h"
 #include "ui/folder_page.h"
@@ -124,14 +124,11 @@ void TfrmPrincip::FormCreate(vcl::Control&) {
 
   std::unique_ptr<platform::File> file =
       platform_.files.OpenRead(platform_.system.ModuleFileName());
-  const uint64_t size = file->Size();
-  // Too short to hold a trailer: the read below could never deliver it.
-  if (size < payload::kTrailerSize) throw cw::IoError("Stream read error");
-  file->Seek(size - payload::kTrailerSize);
-  uint8_t bytes[payload::kTrailerSize];
-  if (file->Read(bytes, sizeof bytes) != sizeof bytes) throw cw::IoError("Stream read error");
+  const payload::TrailerRead read = payload::ReadTrailer(*file);
+  // Too short to hold a trailer: the read could never deliver it.
+  if (read.too_short) throw cw::IoError("Stream read error");
 
-  const std::optional<payload::Trailer> trailer = payload::ParseTrailer(bytes);
+  const std::optional<payload::Trailer>& trailer = read.trailer;
   if (!trailer) {
     app_.MessageBox(ui::kSignatureError, ui::kSignatureErrorCaption, vcl::MessageIcon::kError);
     file.reset();

@@ -6,20 +6,11 @@
 #include "install/texts.h"
 #include "payload/inflate.h"
 #include "payload/layout.h"
+#include "payload/reader.h"
 #include "profile/profile.h"
 
 namespace install {
 namespace {
-
-// Reads exactly `count` bytes; fewer before the end of the file is a read error.
-void ReadExact(platform::File& file, uint8_t* buffer, size_t count) {
-  size_t got = 0;
-  while (got < count) {
-    size_t n = file.Read(buffer + got, count - got);
-    if (n == 0) throw cw::IoError("Read beyond end of file");
-    got += n;
-  }
-}
 
 class Extraction {
  public:
@@ -71,20 +62,18 @@ void Extraction::Entry(int32_t i, std::string& name, bool& told) {
   const uint64_t header_at = offset_;
   // Until the header is read, the next one cannot be found.
   next_known_ = false;
-  if (header_at + payload::kEntryHeaderSize > file_size_) {
-    throw cw::IoError("Read beyond end of file");
-  }
-  uint8_t raw[payload::kEntryHeaderSize];
-  file_->Seek(header_at);
-  ReadExact(*file_, raw, sizeof raw);
-  const payload::EntryHeader header = payload::ParseEntryHeader(raw);
+  const std::optional<payload::EntryHeader> read =
+      payload::ReadEntryHeaderAt(*file_, header_at, file_size_);
+  if (!read) throw cw::IoError("Read beyond end of file");
+  const payload::EntryHeader& header = *read;
   name = Destination(header.stored_path);
 
   // The next header follows this entry's compressed bytes, whatever happens to them.
   const uint64_t data_at = header_at + payload::kEntryHeaderSize;
   offset_ = payload::NextEntryOffset(header_at, header.compressed_size);
   next_known_ = true;
-  if (offset_ > file_size_) throw cw::IoError("Read beyond end of file");
+  if (!payload::EndsBy(data_at, header.compressed_size, file_size_))
+    throw cw::IoError("Read beyond end of file");
 
   // Sized before the first byte is read, left uninitialised: every byte is read into it before
   // it is used.

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/pack/packer.h"
+#include "tools/pack/build.h"
+#include "tools/pack/inspect.h"
 
 namespace {
 

@@ -96,4 +96,8 @@ std::vector<ManifestEntry> ReadManifest(const std::string& path) {
   return ParseManifest(text.str(), folder, path);
 }
 
+std::string Where(const ManifestEntry& entry, const std::string& manifest) {
+  return manifest + ":" + std::to_string(entry.line) + ": " + entry.source;
+}
+
 }  // namespace pack

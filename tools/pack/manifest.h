@@ -31,6 +31,9 @@ struct ManifestEntry {
 std::vector<ManifestEntry> ParseManifest(const std::string& text, const std::string& folder,
                                          const std::string& name);
 
+// "<manifest>:<line>: <source>", where messages about `entry` begin.
+std::string Where(const ManifestEntry& entry, const std::string& manifest);
+
 // Reads and parses the manifest file at `path`. Throws PackError when it cannot be read.
 std::vector<ManifestEntry> ReadManifest(const std::string& path);
 

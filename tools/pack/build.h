@@ -1,11 +1,9 @@
-// The packer's three commands over the payload layout: build an installer from a stub and a
-// manifest, list an installer's entries, verify every entry.
+// Building an installer: the stub, one entry per manifest line, the trailer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <string>
-#include <vector>
 
 #include "tools/pack/manifest.h"
 
@@ -33,16 +31,5 @@ struct BuildSummary {
 // missing or unreadable stub or source, a source of 4 GiB or more, a stub that already carries a
 // payload, an installer that would reach 2 GiB, or a write failure.
 BuildSummary Build(const BuildOptions& options);
-
-// Prints the payload start, entry count and each entry (number, sizes, CRC-32, stored path as
-// UTF-8) to `out`. Throws PackError when the file cannot be read, carries no valid trailer, or an
-// entry runs past the trailer (entries listed before that are printed).
-void List(const std::string& installer, std::ostream& out);
-
-// Inflates every entry in memory and checks it against its header (sizes, CRC-32, a complete
-// stream and nothing after it); prints one line per bad entry and a final verdict to `out`.
-// Returns true when the trailer is valid and every entry is good. Throws PackError only when the
-// file cannot be read.
-bool Verify(const std::string& installer, std::ostream& out);
 
 }  // namespace pack

@@ -1,0 +1,113 @@
+#include "tools/pack/build.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "payload/layout.h"
+#include "payload/reader.h"
+#include "tools/pack/compression.h"
+#include "tools/pack/host_files.h"
+#include "tools/pack/progress.h"
+#include "tools/pack/temporary_output.h"
+
+namespace pack {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kCopyChunk = 1 << 20;                       // bytes of the stub copied at a time
+constexpr uint64_t kProgressThreshold = uint64_t{16} << 20;  // products smaller show no progress
+
+}  // namespace
+
+BuildSummary Build(const BuildOptions& o) {
+  if (o.level < 0 || o.level > 9) throw PackError("--level must be 0 to 9");
+  std::vector<ManifestEntry> entries = ReadManifest(o.manifest);
+  if (entries.size() > static_cast<size_t>(INT32_MAX)) throw PackError("too many entries");
+
+  // Every source readable and small enough before anything is compressed.
+  std::vector<uint64_t> sizes;
+  uint64_t total = 0;
+  for (const ManifestEntry& e : entries) {
+    FilePtr f = OpenForReading(e.source, "source", o.manifest + ":" + std::to_string(e.line) + ": ");
+    uint64_t size = 0;
+    if (!RegularFileSize(f.get(), size)) throw PackError(Where(e, o.manifest) + ": not a regular file");
+    if (size > UINT32_MAX) throw PackError(Where(e, o.manifest) + ": file of 4 GiB or more");
+    sizes.push_back(size);
+    total += size;
+  }
+
+  // Replacing one of the inputs would lose it.
+  std::error_code ec;
+  auto same = [&](const std::string& input) { return fs::equivalent(o.out, input, ec); };
+  if (same(o.stub)) throw PackError("the output " + o.out + " is the stub; choose another name");
+  if (same(o.manifest)) throw PackError("the output " + o.out + " is the manifest; choose another name");
+  for (const ManifestEntry& e : entries)
+    if (same(e.source)) throw PackError(Where(e, o.manifest) + ": the output is this source");
+
+  HostFile stub(OpenForReading(o.stub, "stub"), "cannot read stub " + o.stub + ": ");
+  const payload::TrailerRead stub_end = stub.Reading([&] { return payload::ReadTrailer(stub); });
+  const uint64_t stub_size = stub_end.file_size;
+  uint64_t least = stub_size + entries.size() * payload::kEntryHeaderSize + payload::kTrailerSize;
+  if (least >= payload::kMaxInstallerSize)
+    throw PackError("the installer would reach 2 GiB (stub and headers alone take " +
+                    std::to_string(least) + " bytes)");
+  if (stub_end.trailer)
+    throw PackError("stub " + o.stub + " already carries a payload (it ends with a trailer)");
+
+  TemporaryOutput out(o.out);
+  {
+    std::vector<uint8_t> buffer(kCopyChunk);
+    uint64_t copied = 0;
+    size_t n;
+    stub.Seek(0);
+    while ((n = stub.Read(buffer.data(), buffer.size())) > 0) {
+      out.Write(buffer.data(), n);
+      copied += n;
+    }
+    if (copied != stub_size) throw PackError("cannot read stub " + o.stub + ": it changed size");
+  }
+
+  int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  jobs = static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), std::max<size_t>(entries.size(), 1)));
+  Progress progress(o.progress && total >= kProgressThreshold, total, entries.size());
+  uint64_t done_bytes = 0;
+  {
+    Pipeline pipeline(entries, sizes, o.level, jobs, o.manifest);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      Compressed c = pipeline.Take(i);
+      if (!c.error.empty()) throw PackError(c.error);
+      uint64_t end = out.written() + payload::kEntryHeaderSize + c.bytes.size() +
+                     (entries.size() - 1 - i) * payload::kEntryHeaderSize + payload::kTrailerSize;
+      if (end >= payload::kMaxInstallerSize)
+        throw PackError(Where(entries[i], o.manifest) +
+                        ": the installer would reach 2 GiB with this entry");
+      payload::EntryHeader h;
+      h.stored_path = entries[i].stored_path;
+      h.compressed_size = static_cast<uint32_t>(c.bytes.size());
+      h.uncompressed_size = c.size;
+      h.stored_crc = c.crc;
+      auto header = payload::SerializeEntryHeader(h);
+      out.Write(header.data(), header.size());
+      out.Write(c.bytes.data(), c.bytes.size());
+      done_bytes += sizes[i];
+      progress.Update(i + 1, done_bytes);
+    }
+  }
+  payload::Trailer t;
+  t.entry_count = static_cast<int32_t>(entries.size());
+  t.payload_start = static_cast<uint32_t>(stub_size);
+  auto trailer = payload::SerializeTrailer(t);
+  out.Write(trailer.data(), trailer.size());
+  BuildSummary summary;
+  summary.payload_start = t.payload_start;
+  summary.entries = entries.size();
+  summary.uncompressed = done_bytes;
+  summary.installer_size = out.written();
+  out.Commit();
+  return summary;
+}
+
+}  // namespace pack

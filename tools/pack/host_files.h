@@ -1,0 +1,62 @@
+// Reading files on the machine the packer runs on: stub, sources and installers. Failures become
+// PackError lines that name the file and the system's reason.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace pack {
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// The system's text for the last failure (errno).
+std::string Reason();
+
+// Opens `path` for reading. `what` names the file's role ("source"), `where` opens the message
+// ("m.txt:3: "). Throws PackError when `path` is a folder or cannot be opened.
+FilePtr OpenForReading(const std::string& path, const std::string& what,
+                       const std::string& where = "");
+
+// Size of an open file in bytes; false when the system cannot tell or it is not a regular file.
+bool RegularFileSize(FILE* file, uint64_t& size);
+
+// An open file read through the payload reader. Every failure of the system throws
+// PackError(<failure> + the system's reason); Write is refused the same way.
+class HostFile : public platform::File {
+ public:
+  // `failure` opens every failure's message, e.g. "cannot read stub s.exe: ".
+  HostFile(FilePtr file, std::string failure) : file_(std::move(file)), failure_(std::move(failure)) {}
+
+  uint64_t Size() override;
+  void Seek(uint64_t offset) override;
+  size_t Read(void* buffer, size_t count) override;
+  void Write(const void* buffer, size_t count) override;
+
+  // Runs `read` (payload reader calls on this file) and turns the reader's cw::IoError (a file that
+  // ends early) into PackError(<failure> + its text).
+  template <typename Read>
+  auto Reading(Read read) -> decltype(read()) {
+    try {
+      return read();
+    } catch (const cw::IoError& e) {
+      Fail(e.what());
+    }
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& reason) const;
+
+  FilePtr file_;
+  std::string failure_;
+};
+
+}  // namespace pack

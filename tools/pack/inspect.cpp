@@ -1,0 +1,128 @@
+#include "tools/pack/inspect.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <vector>
+
+#include "payload/inflate.h"
+#include "payload/layout.h"
+#include "payload/reader.h"
+#include "tools/pack/cp1252.h"
+#include "tools/pack/host_files.h"
+#include "tools/pack/manifest.h"
+
+namespace pack {
+namespace {
+
+std::string Hex(uint32_t v) {
+  char buffer[12];
+  std::snprintf(buffer, sizeof buffer, "%08X", v);
+  return buffer;
+}
+
+// An installer file opened for listing or verifying, with its trailer.
+struct Installer {
+  explicit Installer(const std::string& path)
+      : file(OpenForReading(path, "installer"), "cannot read " + path + ": "),
+        end(file.Reading([&] { return payload::ReadTrailer(file); })) {}
+
+  // The entry header at `offset`; nullopt when it does not end before the trailer.
+  std::optional<payload::EntryHeader> HeaderAt(uint64_t offset) {
+    return file.Reading([&] { return payload::ReadEntryHeaderAt(file, offset, end.trailer_at); });
+  }
+  void ReadAt(uint64_t offset, uint8_t* buffer, size_t size) {
+    file.Seek(offset);
+    file.Reading([&] { payload::ReadExact(file, buffer, size); });
+  }
+
+  HostFile file;
+  payload::TrailerRead end;
+};
+
+std::string NoTrailer(const std::string& path, const Installer& in) {
+  if (in.end.too_short)
+    return path + ": " + std::to_string(in.end.file_size) + " bytes, too short to carry a payload";
+  return path + ": no payload trailer (its last 348 bytes do not open with the signature)";
+}
+
+}  // namespace
+
+void List(const std::string& path, std::ostream& os) {
+  Installer in(path);
+  const std::optional<payload::Trailer>& trailer = in.end.trailer;
+  if (!trailer) throw PackError(NoTrailer(path, in));
+  os << "payload start: " << trailer->payload_start << "\n";
+  os << "entries: " << trailer->entry_count << (trailer->entry_count < 0 ? " (none)" : "") << "\n";
+  if (trailer->entry_count <= 0) return;
+  os << "    #  uncompressed    compressed  CRC-32    stored path\n";
+  uint64_t offset = trailer->payload_start;
+  for (int32_t i = 1; i <= trailer->entry_count; ++i) {
+    const std::optional<payload::EntryHeader> h = in.HeaderAt(offset);
+    if (!h)
+      throw PackError(path + ": entry " + std::to_string(i) + "'s header at offset " +
+                      std::to_string(offset) + " runs past the trailer");
+    char line[96];
+    std::snprintf(line, sizeof line, "%5d  %12u  %12u  %s  ", i, h->uncompressed_size,
+                  h->compressed_size, Hex(h->stored_crc).c_str());
+    os << line << Cp1252ToUtf8(h->stored_path) << "\n";
+    if (!payload::EndsBy(offset + payload::kEntryHeaderSize, h->compressed_size, in.end.trailer_at))
+      throw PackError(path + ": entry " + std::to_string(i) + "'s compressed bytes run past the trailer");
+    offset = payload::NextEntryOffset(offset, h->compressed_size);
+  }
+}
+
+bool Verify(const std::string& path, std::ostream& os) {
+  Installer in(path);
+  const std::optional<payload::Trailer>& trailer = in.end.trailer;
+  if (!trailer) {
+    os << NoTrailer(path, in) << "\n";
+    return false;
+  }
+  bool good = true;
+  if (in.end.file_size >= payload::kMaxInstallerSize) {
+    os << path << ": " << in.end.file_size << " bytes; the installer must stay under 2 GiB\n";
+    good = false;
+  }
+  int32_t count = std::max<int32_t>(trailer->entry_count, 0);
+  uint64_t offset = trailer->payload_start;
+  int bad = 0;
+  std::vector<uint8_t> compressed;
+  for (int32_t i = 1; i <= count; ++i) {
+    std::string name = "entry " + std::to_string(i);
+    const std::optional<payload::EntryHeader> h = in.HeaderAt(offset);
+    if (!h) {
+      os << name << ": header at offset " << offset << " runs past the trailer; "
+         << (count - i + 1) << " entries missing\n";
+      bad += count - i + 1;
+      break;
+    }
+    name += " " + Cp1252ToUtf8(h->stored_path);
+    const uint64_t data = offset + payload::kEntryHeaderSize;
+    if (!payload::EndsBy(data, h->compressed_size, in.end.trailer_at)) {
+      os << name << ": its " << h->compressed_size << " compressed bytes run past the trailer\n";
+      bad += count - i + 1;
+      break;
+    }
+    compressed.resize(h->compressed_size);
+    in.ReadAt(data, compressed.data(), compressed.size());
+    payload::StreamCheck check = payload::VerifyEntryStream(compressed.data(), compressed.size(),
+                                                            h->uncompressed_size, h->stored_crc);
+    if (h->stored_path.empty()) {
+      os << name << ": empty stored path\n";
+      ++bad;
+    } else if (check != payload::StreamCheck::kOk) {
+      os << name << ": " << payload::Describe(check) << "\n";
+      ++bad;
+    }
+    offset = payload::NextEntryOffset(offset, h->compressed_size);
+  }
+  if (bad) good = false;
+  if (good)
+    os << "ok: " << count << " entries verified\n";
+  else
+    os << "bad: " << bad << " of " << count << " entries failed\n";
+  return good;
+}
+
+}  // namespace pack

@@ -1,0 +1,84 @@
+#include "tools/pack/temporary_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "tools/pack/manifest.h"
+
+namespace pack {
+namespace {
+
+namespace fs = std::filesystem;
+
+char g_temporary[4096];  // the temporary output while it exists, for the signal handler
+
+extern "C" void RemoveTemporaryAndDie(int signal) {
+  if (g_temporary[0]) ::unlink(g_temporary);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace
+
+TemporaryOutput::TemporaryOutput(const std::string& out) : out_(out) {
+  fs::path target(out);
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) throw PackError("output " + out + " is a folder");
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string pattern = (folder / ("." + target.filename().string() + ".cwpack-XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) throw PackError("cannot create the output in " + folder.string() + ": " + Reason());
+  path_ = name.data();
+  if (path_.size() < sizeof g_temporary) std::memcpy(g_temporary, path_.c_str(), path_.size() + 1);
+  std::signal(SIGINT, RemoveTemporaryAndDie);
+  std::signal(SIGTERM, RemoveTemporaryAndDie);
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  file_.reset(::fdopen(fd, "wb"));
+  if (!file_) {
+    ::close(fd);
+    Discard();
+    throw PackError("cannot write the output " + path_ + ": " + Reason());
+  }
+  std::setvbuf(file_.get(), nullptr, _IOFBF, 1 << 20);
+}
+
+TemporaryOutput::~TemporaryOutput() {
+  file_.reset();
+  Discard();
+}
+
+void TemporaryOutput::Write(const void* data, size_t size) {
+  if (size && std::fwrite(data, 1, size, file_.get()) != size)
+    throw PackError("cannot write " + out_ + ": " + Reason());
+  written_ += size;
+}
+
+void TemporaryOutput::Commit() {
+  FILE* f = file_.release();
+  bool ok = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) throw PackError("cannot write " + out_ + ": " + Reason());
+  if (std::rename(path_.c_str(), out_.c_str()) != 0)
+    throw PackError("cannot rename the output to " + out_ + ": " + Reason());
+  path_.clear();
+  g_temporary[0] = '\0';
+}
+
+void TemporaryOutput::Discard() {
+  if (!path_.empty()) ::unlink(path_.c_str());
+  path_.clear();
+  g_temporary[0] = '\0';
+}
+
+}  // namespace pack

@@ -1,0 +1,39 @@
+// The installer under construction: a temporary file beside the final one, renamed to it only at
+// the end, and removed on any failure and on an interrupt.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tools/pack/host_files.h"
+
+namespace pack {
+
+class TemporaryOutput {
+ public:
+  // Creates the temporary file in `out`'s folder and arranges that an interrupt (SIGINT, SIGTERM)
+  // removes it. Throws PackError when `out` is a folder or the file cannot be created.
+  explicit TemporaryOutput(const std::string& out);
+  TemporaryOutput(const TemporaryOutput&) = delete;
+  TemporaryOutput& operator=(const TemporaryOutput&) = delete;
+  // Removes the temporary file unless committed.
+  ~TemporaryOutput();
+
+  // Appends `size` bytes. Throws PackError on a write failure.
+  void Write(const void* data, size_t size);
+  uint64_t written() const { return written_; }  // bytes
+
+  // Flushes the file to disk, closes it and renames it to the output's name. Throws PackError on
+  // failure; the temporary file is then removed by the destructor.
+  void Commit();
+
+ private:
+  void Discard();
+
+  std::string out_, path_;
+  FilePtr file_;
+  uint64_t written_ = 0;
+};
+
+}  // namespace pack
