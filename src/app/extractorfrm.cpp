@@ -4,6 +4,8 @@
 
 #include "app/Infofrm.h"
 #include "app/MessFinishfrm.h"
+#include "app/wizard_controls.h"
+#include "install/installation.h"
 #include "payload/reader.h"
 #include "platform/error.h"
 #include "profile/profile.h"
@@ -184,21 +186,8 @@ void TfrmPrincip::NextButton3Click(vcl::Control&) {
 void TfrmPrincip::PreviousButton3Click(vcl::Control&) { PageControl1.SetActivePage(&TabSheet5); }
 
 void TfrmPrincip::NextButton4Click(vcl::Control&) {
-  install::Context context{platform_,
-                           app_,
-                           *this,
-                           PageControl1,
-                           TabSheet7,
-                           EditFolder,
-                           CheckBox3,
-                           RadioButton1,
-                           RadioButton2,
-                           lblFichier,
-                           Label3,
-                           AdvProgressBar1,
-                           AdvProgressBar2,
-                           entry_count,
-                           payload_start,
+  TWizardControls view(app_, *this);
+  install::Context context{platform_, view, entry_count, payload_start,
                            [this](const install::Failures& failures) {
                              InstallationFinished(failures);
                            }};
@@ -208,16 +197,11 @@ void TfrmPrincip::NextButton4Click(vcl::Control&) {
 void TfrmPrincip::InstallationFinished(const install::Failures& failures) {
   if (!failures.empty()) {
     // Told in the language of the run; neither button checked cannot happen past the first page.
-    std::optional<ui::Language> language;
-    if (RadioButton1.Checked()) language = ui::Language::kEnglish;
-    if (RadioButton2.Checked()) language = ui::Language::kFrench;
-    if (language) {
-      const bool english = *language == ui::Language::kEnglish;
-      app_.MessageBox(ui::FailureReport(*language, failures),
-                      english ? ui::kFailureCaption.english : ui::kFailureCaption.french,
+    if (const std::optional<ui::Language> language =
+            ui::ChosenLanguage(RadioButton1, RadioButton2)) {
+      app_.MessageBox(ui::FailureReport(*language, failures), ui::kFailureCaption.In(*language),
                       vcl::MessageIcon::kError);
-      MessFinishForm->Label1.SetCaption(english ? ui::kCompletedWithErrors.english
-                                                : ui::kCompletedWithErrors.french);
+      MessFinishForm->Label1.SetCaption(ui::kCompletedWithErrors.In(*language));
     }
   }
   MessFinishForm->ShowModal();
@@ -229,8 +213,8 @@ void TfrmPrincip::AbordButton1Click(vcl::Control&) { InfoForm->ShowModal(); }
 void TfrmPrincip::TerminedButtonClick(vcl::Control&) { Close(); }
 
 void TfrmPrincip::BrowseBtnClick(vcl::Control&) {
-  if (auto title = ui::PickByLanguage(RadioButton1, RadioButton2, ui::kFolderPickerTitle)) {
-    psvBrowseFolderDialog1.Title = *title;
+  if (const std::optional<ui::Language> language = ui::ChosenLanguage(RadioButton1, RadioButton2)) {
+    psvBrowseFolderDialog1.Title = ui::kFolderPickerTitle.In(*language);
   }
   const std::optional<std::string> picked =
       app_.backend().BrowseForFolder(this, psvBrowseFolderDialog1.Title);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "install/installation.h"
+#include "install/failures.h"
 #include "platform/platform.h"
 #include "vcl/vcl.h"
 

@@ -15,13 +15,13 @@ namespace {
 class Extraction {
  public:
   Extraction(Context& context, Failures& failures)
-      : c_(context), p_(context.platform), failures_(failures) {}
+      : c_(context), view_(context.view), p_(context.platform), failures_(failures) {}
 
   void Run();
 
  private:
   std::string Destination(const std::string& stored_path) {
-    return DestinationFor(stored_path, c_.folder.Text(), p_.system.SystemFolder());
+    return DestinationFor(stored_path, view_.InstallFolder(), p_.system.SystemFolder());
   }
 
   // Handles pending messages when kPumpIntervalMs have passed since the last time.
@@ -29,7 +29,7 @@ class Extraction {
     if (p_.clock.TickMs() - last_pump_ >= kPumpIntervalMs) Pump();
   }
   void Pump() {
-    c_.app.ProcessMessages();
+    view_.HandlePendingMessages();
     last_pump_ = p_.clock.TickMs();
   }
 
@@ -39,6 +39,7 @@ class Extraction {
   void Entry(int32_t i, std::string& name, bool& told);
 
   Context& c_;
+  WizardView& view_;
   platform::Platform& p_;
   Failures& failures_;
   std::unique_ptr<platform::File> file_;
@@ -104,31 +105,31 @@ void Extraction::Entry(int32_t i, std::string& name, bool& told) {
     failures_.files.push_back(destination);
     told = true;
   }
-  c_.files_bar.SetPosition(i);
+  view_.SetBarPosition(Bar::kFiles, i);
   Pump();
 }
 
 void Extraction::Run() {
-  c_.pages.SetActivePage(&c_.progress_page);
-  c_.files_bar.SetPosition(0);
-  c_.steps_bar.SetPosition(0);
+  view_.ShowProgressPage();
+  view_.SetBarPosition(Bar::kFiles, 0);
+  view_.SetBarPosition(Bar::kSteps, 0);
 
-  PickByLanguage(c_.status_files, kCreateFolderText, c_.english, c_.french);
-  c_.status_files.Repaint();
+  SetStatusInLanguage(view_, StatusLine::kFiles, kCreateFolderText);
+  view_.RepaintStatus(StatusLine::kFiles);
   for (const char* subfolder : profile::kProductSubfolders) {
-    ForceDirectories(p_.files, c_.folder.Text() + subfolder);
-    c_.main_window.Repaint();
+    ForceDirectories(p_.files, view_.InstallFolder() + subfolder);
+    view_.RepaintWindow();
   }
-  PickByLanguage(c_.status_files, kInProgressText, c_.english, c_.french);
-  c_.main_window.Repaint();
+  SetStatusInLanguage(view_, StatusLine::kFiles, kInProgressText);
+  view_.RepaintWindow();
 
   file_ = p_.files.OpenRead(p_.system.ModuleFileName());
   file_size_ = file_->Size();
   file_->Seek(c_.payload_start);
   offset_ = c_.payload_start;
-  c_.files_bar.SetMax(c_.entry_count);
-  c_.files_bar.SetMin(0);
-  c_.files_bar.SetPosition(0);
+  view_.SetBarMax(Bar::kFiles, c_.entry_count);
+  view_.SetBarMin(Bar::kFiles, 0);
+  view_.SetBarPosition(Bar::kFiles, 0);
 
   for (int32_t i = 1; i <= c_.entry_count; ++i) {
     std::string name;
@@ -152,10 +153,10 @@ void Extraction::Run() {
   compressed_.reset();
   compressed_capacity_ = 0;
 
-  c_.status_files.SetCaption("");
-  c_.main_window.Repaint();
-  PickByLanguage(c_.status_files, kFinishedText, c_.english, c_.french);
-  c_.main_window.Repaint();
+  view_.SetStatusText(StatusLine::kFiles, "");
+  view_.RepaintWindow();
+  SetStatusInLanguage(view_, StatusLine::kFiles, kFinishedText);
+  view_.RepaintWindow();
 }
 
 }  // namespace

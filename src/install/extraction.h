@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "install/installation.h"
+#include "install/context.h"
+#include "install/failures.h"
 #include "platform/platform.h"
 
 namespace install {
@@ -27,9 +28,9 @@ inline constexpr int kPumpIntervalMs = 50;
 
 // Runs from the page switch to "Finished". An entry that cannot be read, written or verified
 // ends that entry only and is named in `failures.files` by its destination; from an entry whose
-// header cannot be read on, the entries are named in `failures.unread_first/last`. Throws cw::Error (cw::IoError) when
-// the installer file cannot be opened, sized or positioned at the payload start; the file is
-// closed and the status line is not set to "Finished".
+// header cannot be read on, the entries are named in `failures.unread_first/last`. Throws
+// cw::Error (cw::IoError) when the installer file cannot be opened, sized or positioned at the
+// payload start; the file is closed and the status line is not set to "Finished".
 void RunExtraction(Context& context, Failures& failures);
 
 }  // namespace install

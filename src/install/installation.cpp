@@ -2,6 +2,7 @@
 
 #include "install/companions.h"
 #include "install/extraction.h"
+#include "install/failures.h"
 #include "install/integration.h"
 #include "install/processes.h"
 #include "install/runkey.h"
@@ -28,12 +29,12 @@ void RunInstallation(Context& context) {
   platform::Platform& p = context.platform;
 
   SetRunKeyValue(p.registry, profile::kRunKeyMarker, "", RunKeyMode::kWrite);
-  StopProductPrograms(p.processes, p.clock, context.app);
+  StopProductPrograms(p.processes, p.clock, context.view);
 
   Failures failures;
   RunExtraction(context, failures);
   RunDesktopIntegration(context, failures);
-  CloseInstallation(p, context.main_window.Handle());
+  CloseInstallation(p, context.view.OwnerWindow());
   if (context.finish) context.finish(failures);
 }
 

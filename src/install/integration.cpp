@@ -16,7 +16,7 @@ platform::SpecialFolder ShellFolderOf(profile::LinkFolder folder) {
 class Integration {
  public:
   Integration(Context& context, Failures& failures)
-      : c_(context),
+      : view_(context.view),
         p_(context.platform),
         failures_(failures),
         settings_file_(p_.system.WindowsFolder() + profile::kSettingsFile) {}
@@ -32,7 +32,7 @@ class Integration {
 
   // The three properties of a shortcut to installation folder + `target`.
   void SetProperties(platform::ShellLink& link, const char* target) {
-    std::string path = c_.folder.Text() + target;
+    std::string path = view_.InstallFolder() + target;
     link.SetPath(path);
     link.SetWorkingDirectory(path.substr(0, path.find_last_of('\\') + 1));
     link.SetIconLocation(path, 0);
@@ -50,6 +50,8 @@ class Integration {
     WriteSetting("ShortCut", row.settings_key, link_path);
   }
 
+  void Step(int done) { view_.SetBarPosition(Bar::kSteps, done); }
+
   void SetUninstallValue(platform::RegistryKey* key, const std::string& name,
                          const std::string& value) {
     if (!key || !key->SetString(name, value)) {
@@ -57,18 +59,17 @@ class Integration {
     }
   }
 
-  Context& c_;
+  WizardView& view_;
   platform::Platform& p_;
   Failures& failures_;
   const std::string settings_file_;
 };
 
 void Integration::Run() {
-  vcl::ProgressBar& bar = c_.steps_bar;
-  bar.SetMin(0);
-  bar.SetMax(7);
-  bar.SetPosition(0);
-  PickByLanguage(c_.status_steps, kShortcutsText, c_.english, c_.french, &c_.main_window);
+  view_.SetBarMin(Bar::kSteps, 0);
+  view_.SetBarMax(Bar::kSteps, 7);
+  Step(0);
+  SetStatusInLanguage(view_, StatusLine::kSteps, kShortcutsText, RepaintAfterEachTest::kWindow);
 
   CreateShellSubfolder(p_.shell, p_.files, profile::kProgramsFolderLevel1,
                        platform::SpecialFolder::kPrograms);
@@ -79,25 +80,26 @@ void Integration::Run() {
   const auto& rows = profile::kShortcuts;
   std::unique_ptr<platform::ShellLink> link = p_.shell.CreateShellLink();
   SetProperties(*link, rows[0].target);
-  if (c_.desktop_shortcut.Checked()) Save(*link, rows[0]);
-  bar.SetPosition(1);
+  if (view_.DesktopShortcutWanted()) Save(*link, rows[0]);
+  Step(1);
   Save(*link, rows[1]);
-  bar.SetPosition(2);
+  Step(2);
   for (size_t r = 2; r < rows.size(); ++r) {
     link = p_.shell.CreateShellLink();  // the previous object goes once the new one exists
     SetProperties(*link, rows[r].target);
     Save(*link, rows[r]);
-    bar.SetPosition(int(r) + 1);
+    Step(int(r) + 1);
   }
   link.reset();
 
-  if (c_.english.Checked()) WriteSetting("Language", "Lang", "English");
-  if (c_.french.Checked()) WriteSetting("Language", "Lang", "Francais");
-  bar.SetPosition(6);
-  WriteSetting("AppPath", "Path", c_.folder.Text());
+  const std::optional<profile::Language> language = view_.ChosenLanguage();
+  if (language == profile::Language::kEnglish) WriteSetting("Language", "Lang", "English");
+  if (language == profile::Language::kFrench) WriteSetting("Language", "Lang", "Francais");
+  Step(6);
+  WriteSetting("AppPath", "Path", view_.InstallFolder());
 
-  PickByLanguage(c_.status_steps, kRegistryText, c_.english, c_.french, &c_.main_window);
-  DelayWithMessages(c_.app, p_.clock, 0);
+  SetStatusInLanguage(view_, StatusLine::kSteps, kRegistryText, RepaintAfterEachTest::kWindow);
+  DelayWithMessages(view_, p_.clock, 0);
 
   {
     std::unique_ptr<platform::RegistryKey> key =
@@ -105,17 +107,17 @@ void Integration::Run() {
     SetUninstallValue(key.get(), "DisplayName", profile::kUninstallDisplayName);
     SetUninstallValue(key.get(), "UninstallString",
                       p_.system.WindowsFolder() + profile::kUninstallerName);
-    SetUninstallValue(key.get(), "DisplayIcon", c_.folder.Text() + profile::kDisplayIconSuffix);
+    SetUninstallValue(key.get(), "DisplayIcon", view_.InstallFolder() + profile::kDisplayIconSuffix);
   }
-  bar.SetPosition(7);
+  Step(7);
 }
 
 }  // namespace
 
-void DelayWithMessages(vcl::Application& app, platform::Clock& clock, int ms) {
+void DelayWithMessages(WizardView& view, platform::Clock& clock, int ms) {
   const int64_t until = clock.NowMs() + ms;
   do {
-    app.ProcessMessages();
+    view.HandlePendingMessages();
   } while (clock.NowMs() <= until);
 }
 

@@ -4,15 +4,16 @@
 
 #include <string>
 
-#include "install/installation.h"
+#include "install/context.h"
+#include "install/failures.h"
+#include "install/wizard_view.h"
 #include "platform/platform.h"
-#include "vcl/vcl.h"
 
 namespace install {
 
-// Handles pending messages, at least once, until `clock`'s local time is past the moment of the
-// call plus `ms` milliseconds. Needs a clock that moves; exceptions of the pump pass.
-void DelayWithMessages(vcl::Application& app, platform::Clock& clock, int ms);
+// Handles the window's pending messages, at least once, until `clock`'s local time is past the moment of the
+// call plus `ms` milliseconds. Needs a clock that moves; exceptions of a message handler pass.
+void DelayWithMessages(WizardView& view, platform::Clock& clock, int ms);
 
 // Creates one folder, special folder + "\" + `relative` (its parent must exist). A special folder
 // that cannot be located, an existing folder or a refusal is passed over.

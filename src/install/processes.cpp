@@ -1,5 +1,6 @@
 #include "install/processes.h"
 
+#include "payload/layout.h"
 #include "profile/profile.h"
 
 namespace install {
@@ -9,13 +10,8 @@ char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : 
 
 }  // namespace
 
-std::string FileNamePart(const std::string& path) {
-  size_t cut = path.find_last_of("\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 bool ProcessNameMatches(const std::string& exe_field, const std::string& name) {
-  std::string part = FileNamePart(exe_field);
+  const std::string part = payload::FileNamePart(exe_field);
   if (part.size() != name.size()) return false;
   for (size_t i = 0; i < part.size(); ++i) {
     if (AsciiLower(part[i]) != AsciiLower(name[i])) return false;
@@ -41,7 +37,7 @@ void EndProcessesByName(platform::Processes& processes, const std::string& name)
 }
 
 std::vector<std::string> StopProductPrograms(platform::Processes& processes, platform::Clock& clock,
-                                             vcl::Application& app) {
+                                             WizardView& view) {
   EndProcessesByName(processes, profile::kMainProgram);
   std::vector<std::string> still_running;
   for (const char* companion : profile::kCompanionPrograms) {
@@ -55,7 +51,7 @@ std::vector<std::string> StopProductPrograms(platform::Processes& processes, pla
           still_running.push_back(companion);
           break;
         }
-        app.ProcessMessages();
+        view.HandlePendingMessages();
         clock.Sleep(kCompanionRetryPauseMs);
       }
       first = false;

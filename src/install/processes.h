@@ -4,15 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "install/wizard_view.h"
 #include "platform/platform.h"
-#include "vcl/vcl.h"
 
 namespace install {
 
-// The text after the last "\" or ":" of an exe field (the whole field when it holds neither).
-std::string FileNamePart(const std::string& path);
-
-// Whether the file-name part of `exe_field` is `name`, ignoring case for a-z/A-Z only: accented
+// Whether the file-name part of `exe_field` (as payload::FileNamePart finds it) is `name`, ignoring case for a-z/A-Z only: accented
 // and other letters must be equal byte for byte.
 bool ProcessNameMatches(const std::string& exe_field, const std::string& name);
 
@@ -31,8 +28,8 @@ inline constexpr int kCompanionRetryPauseMs = 50;
 // Stops the product's programs: the main program once, then each companion program in profile
 // order, ended and looked for again until it is gone or kCompanionStopBoundMs have passed on
 // `clock`. Returns the companion programs still running at the end (the installation goes on
-// regardless). Never throws by itself; exceptions of `app.ProcessMessages` pass.
+// regardless). Never throws by itself; exceptions of `view.HandlePendingMessages` pass.
 std::vector<std::string> StopProductPrograms(platform::Processes& processes, platform::Clock& clock,
-                                             vcl::Application& app);
+                                             WizardView& view);
 
 }  // namespace install

@@ -2,12 +2,13 @@
 
 namespace install {
 
-void PickByLanguage(vcl::Label& label, const TextPair& text, const vcl::RadioButton& english,
-                    const vcl::RadioButton& french, vcl::Control* after_each_test) {
-  if (english.Checked()) label.SetCaption(text.english);
-  if (after_each_test) after_each_test->Repaint();
-  if (french.Checked()) label.SetCaption(text.french);
-  if (after_each_test) after_each_test->Repaint();
+void SetStatusInLanguage(WizardView& view, StatusLine line, const TextPair& text,
+                         RepaintAfterEachTest repaint) {
+  const std::optional<profile::Language> language = view.ChosenLanguage();
+  if (language == profile::Language::kEnglish) view.SetStatusText(line, text.english);
+  if (repaint == RepaintAfterEachTest::kWindow) view.RepaintWindow();
+  if (language == profile::Language::kFrench) view.SetStatusText(line, text.french);
+  if (repaint == RepaintAfterEachTest::kWindow) view.RepaintWindow();
 }
 
 }  // namespace install

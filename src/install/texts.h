@@ -1,29 +1,29 @@
-// The status lines of the progress page, English and French, and the rule that picks one of a
-// pair by the language radio buttons. The wizard's other texts live in src/ui; these stay here so
-// the engine does not depend on the wizard.
+// The status lines of the progress page, English and French, and the rule that sets one of them
+// by the chosen language. The wizard's other texts live in src/ui; these stay here so the engine
+// does not depend on the wizard.
 #pragma once
 
-#include "vcl/vcl.h"
+#include "install/wizard_view.h"
+#include "profile/language.h"
 
 namespace install {
 
-struct TextPair {
-  const char* english;
-  const char* french;
-};
+using profile::TextPair;
 
-// lblFichier.
+// StatusLine::kFiles.
 inline constexpr TextPair kCreateFolderText = {"Create folder...", "Création de dossier..."};
 inline constexpr TextPair kInProgressText = {"Installation in progress...", "Installation en cours..."};
 inline constexpr TextPair kFinishedText = {"Finished", "Terminée"};
-// Label3.
+// StatusLine::kSteps.
 inline constexpr TextPair kShortcutsText = {"Create short cut", "Création des raccourcis"};
 inline constexpr TextPair kRegistryText = {"Updating Register...", "Mise à jour du Registre..."};
 
-// Sets `label` to the English text when `english` is checked, then to the French one when
-// `french` is checked; neither checked keeps the old text. `after_each_test`, when given, is
-// repainted after each of the two tests, whatever they found.
-void PickByLanguage(vcl::Label& label, const TextPair& text, const vcl::RadioButton& english,
-                    const vcl::RadioButton& french, vcl::Control* after_each_test = nullptr);
+enum class RepaintAfterEachTest { kNothing, kWindow };
+
+// Sets `line` to the English text when English is the chosen language, then to the French one
+// when French is; no language chosen keeps the old text. With RepaintAfterEachTest::kWindow the
+// window is repainted after each of the two tests, whatever they found. Never fails.
+void SetStatusInLanguage(WizardView& view, StatusLine line, const TextPair& text,
+                         RepaintAfterEachTest repaint = RepaintAfterEachTest::kNothing);
 
 }  // namespace install

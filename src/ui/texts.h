@@ -10,14 +10,15 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "install/installation.h"
+#include "install/failures.h"
+#include "profile/language.h"
 #include "vcl/vcl.h"
 
 namespace ui {
 
-enum class Language { kEnglish, kFrench };
+using profile::Language;
+using profile::TextPair;
 
 // Which of the three windows a text belongs to.
 enum class Window { kMain, kInfo, kFinish };
@@ -25,11 +26,7 @@ enum class Window { kMain, kInfo, kFinish };
 struct LanguageRow {
   Window window;
   const char* control;  // a control's name; "" is the window's own caption
-  const char* english;
-  const char* french;
-  const char* Text(Language language) const {
-    return language == Language::kEnglish ? english : french;
-  }
+  TextPair text;
 };
 
 // The 38 rows the language handlers set, in the order they are applied.
@@ -40,17 +37,13 @@ extern const std::array<LanguageRow, 38> kLanguageRows;
 // of the user).
 void ApplyLanguageSet(Language language, vcl::Form& main, vcl::Form& info, vcl::Form& finish);
 
-// A text picked when it is needed.
-struct TextPair {
-  const char* english;
-  const char* french;
-};
+// The language the two language radio buttons give: English when `english` is checked, then
+// French when `french` is (the later test wins); nullopt when neither is, and a text picked by
+// it keeps what it had. Never fails.
+std::optional<Language> ChosenLanguage(const vcl::RadioButton& english,
+                                       const vcl::RadioButton& french);
 
-// The pick-by-language rule: the English text when `english` is checked, then the French one
-// when `french` is checked (the later test wins); nullopt when neither is, and the target keeps
-// what it had.
-std::optional<std::string> PickByLanguage(const vcl::RadioButton& english,
-                                          const vcl::RadioButton& french, const TextPair& text);
+// Texts picked when they are needed.
 
 // Title of the folder picker opened by Browse.
 inline constexpr TextPair kFolderPickerTitle = {"Search folder", "Rechercher un dossier"};

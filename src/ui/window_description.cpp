@@ -186,7 +186,9 @@ void Apply(vcl::Control& c, const ComponentLook& look) {
 // before a language is chosen (the language page's own ones read the same).
 void EnglishDesignTexts(vcl::Form& form, Window window) {
   for (const LanguageRow& row : kLanguageRows) {
-    if (row.window == window && *row.control) FindControl(form, row.control).SetCaption(row.english);
+    if (row.window == window && *row.control) {
+      FindControl(form, row.control).SetCaption(row.text.english);
+    }
   }
 }
 

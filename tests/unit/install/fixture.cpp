@@ -3,9 +3,9 @@
 #include <zlib.h>
 
 #include "payload/layout.h"
+#include "install/installation.h"
 #include "payload/writer.h"
 #include "platform/error.h"
-#include "profile/profile.h"
 
 namespace installtest {
 
@@ -66,31 +66,23 @@ std::unique_ptr<platform::File> TestFiles::OpenRead(const std::string& path) {
   return std::make_unique<FailingRead>(*this, std::move(file), module_reads, module_read_fails_at);
 }
 
-Wizard::Wizard()
-    : context{platform,      app,           main,          pages,        progress_page,
-              folder,        desktop,       english,       french,       status_files,
-              status_steps,  files_bar,     steps_bar,     0,            0,
-              [this](const install::Failures& f) {
+Engine::Engine()
+    : context{platform, view, 0, 0, [this](const install::Failures& f) {
                 ++finish_calls;
                 failures = f;
               }} {
-  app.CreateForm(main);
   fakes.SetJournal(&journal);
-  pages.SetActivePage(&folder_page);
-  folder.SetText(profile::kDefaultInstallFolder);
-  desktop.SetChecked(true);
-  english.SetChecked(true);
   fakes.files.MakeFolders("C:\\WINDOWS\\system32");
   for (const auto& shell_folder : fakes.shell.folders) fakes.files.MakeFolders(shell_folder.second);
 }
 
-void Wizard::Install(const BuiltInstaller& installer) {
+void Engine::Install(const BuiltInstaller& installer) {
   fakes.files.WriteFile(fakes.system.module_file, installer.bytes);
   context.entry_count = installer.entry_count;
   context.payload_start = installer.payload_start;
 }
 
-std::optional<std::string> Wizard::Run() {
+std::optional<std::string> Engine::Run() {
   try {
     install::RunInstallation(context);
   } catch (const cw::Error& e) {

@@ -1,5 +1,5 @@
-// A headless wizard around the installation engine: the controls the engine reads and updates,
-// the fake platform and an installer file built in memory.
+// The installation engine on its own: a recording view of the wizard, the fake platform and an
+// installer file built in memory.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "install/installation.h"
+#include "install/context.h"
+#include "install/failures.h"
 #include "platform/fake/fake_platform.h"
-#include "vcl/headless.h"
-#include "vcl/vcl.h"
+#include "tests/unit/install/recording_view.h"
 
 namespace installtest {
 
@@ -62,30 +62,16 @@ class TestFiles : public platform::FileSystem {
   std::string module_;
 };
 
-// The main window's controls the engine uses, a fake platform and the engine's context.
-struct Wizard {
-  Wizard();
+// The view of the wizard, a fake platform and the engine's context.
+struct Engine {
+  Engine();
 
   // Writes `installer` as the program's own file and takes its payload values.
   void Install(const BuiltInstaller& installer);
   // Runs the installation as the click handler would; returns the error text, if any.
   std::optional<std::string> Run();
 
-  vcl::HeadlessBackend backend;
-  vcl::Application app{backend};
-  vcl::Form main{"frmPrincip"};
-  vcl::PageControl pages{&main, "PageControl1"};
-  vcl::TabSheet language_page{&pages, "TabSheet1"};
-  vcl::TabSheet folder_page{&pages, "TabSheet5"};
-  vcl::TabSheet progress_page{&pages, "TabSheet7"};
-  vcl::RadioButton english{&language_page, "RadioButton1"};
-  vcl::RadioButton french{&language_page, "RadioButton2"};
-  vcl::Edit folder{&folder_page, "EditFolder"};
-  vcl::CheckBox desktop{&folder_page, "CheckBox3"};
-  vcl::Label status_files{&progress_page, "lblFichier"};
-  vcl::Label status_steps{&progress_page, "Label3"};
-  vcl::ProgressBar files_bar{&progress_page, "AdvProgressBar1"};
-  vcl::ProgressBar steps_bar{&progress_page, "AdvProgressBar2"};
+  RecordingView view;  // English, the default folder, desktop shortcut wanted
 
   fake::Journal journal;
   fake::FakePlatform fakes;

@@ -49,7 +49,9 @@ namespace {
 using installtest::BuildInstaller;
 using installtest::BuiltInstaller;
 using installtest::PayloadFile;
-using installtest::Wizard;
+using installtest::Engine;
+using install::Bar;
+using install::StatusLine;
 
 const std::string kFolder = profile::kDefaultInstallFolder;
 const std::string kMainPath = kFolder + "\\Glimfold.exe";
@@ -116,31 +118,31 @@ TEST(DestinationFor, FollowsTheFolderAndTheApplicationFileList) {
 }
 
 TEST(Installation, CompleteRunInstallsRegistersAndClosesInOrder) {
-  Wizard w;
+  Engine e;
   BuiltInstaller installer = BuildInstaller(ThreeFiles());
-  w.Install(installer);
-  w.fakes.registry.keys[profile::kRunKey]["Wait"] = "left by an earlier run";
-  w.fakes.processes.Add("melrun.exe");  // stopped first, started again at the end
+  e.Install(installer);
+  e.fakes.registry.keys[profile::kRunKey]["Wait"] = "left by an earlier run";
+  e.fakes.processes.Add("melrun.exe");  // stopped first, started again at the end
 
-  ASSERT_EQ(w.Run(), std::nullopt);
+  ASSERT_EQ(e.Run(), std::nullopt);
 
   for (const PayloadFile& f : ThreeFiles()) {
-    EXPECT_EQ(w.fakes.files.ReadFile(f.stored_path), f.content) << f.stored_path;
+    EXPECT_EQ(e.fakes.files.ReadFile(f.stored_path), f.content) << f.stored_path;
   }
-  EXPECT_TRUE(w.fakes.files.FolderExists(kFolder + "\\Shared"));
-  EXPECT_EQ(w.pages.ActivePage(), &w.progress_page);
-  EXPECT_EQ(w.files_bar.Max(), 3);
-  EXPECT_EQ(w.files_bar.Position(), 3);
-  EXPECT_EQ(w.steps_bar.Max(), 7);
-  EXPECT_EQ(w.steps_bar.Position(), 7);
-  EXPECT_EQ(w.status_files.Caption(), "Finished");
-  EXPECT_EQ(w.status_steps.Caption(), "Updating Register...");
-  EXPECT_EQ(w.finish_calls, 1);
-  EXPECT_TRUE(w.failures.empty());
+  EXPECT_TRUE(e.fakes.files.FolderExists(kFolder + "\\Shared"));
+  EXPECT_TRUE(e.view.progress_page_shown);
+  EXPECT_EQ(e.view.BarOf(Bar::kFiles).max, 3);
+  EXPECT_EQ(e.view.BarOf(Bar::kFiles).position, 3);
+  EXPECT_EQ(e.view.BarOf(Bar::kSteps).max, 7);
+  EXPECT_EQ(e.view.BarOf(Bar::kSteps).position, 7);
+  EXPECT_EQ(e.view.Status(StatusLine::kFiles), "Finished");
+  EXPECT_EQ(e.view.Status(StatusLine::kSteps), "Updating Register...");
+  EXPECT_EQ(e.finish_calls, 1);
+  EXPECT_TRUE(e.failures.empty());
 
   // Settings, in the order written.
   std::vector<std::vector<std::string>> ini;
-  for (const auto& wr : w.fakes.ini.writes) {
+  for (const auto& wr : e.fakes.ini.writes) {
     EXPECT_EQ(wr.file, kSettings);
     ini.push_back({wr.section, wr.key, wr.value});
   }
@@ -156,7 +158,7 @@ TEST(Installation, CompleteRunInstallsRegistersAndClosesInOrder) {
                  }));
 
   // Shortcuts: three properties each; the desktop link and row 2 are one object.
-  const auto& saved = w.fakes.shell.saved;
+  const auto& saved = e.fakes.shell.saved;
   ASSERT_EQ(saved.size(), 5u);
   const char* targets[] = {"Glimfold.exe", "Glimfold.exe", "glfBurner.exe", "guide-fr.pdf",
                            "guide-en.pdf"};
@@ -169,36 +171,36 @@ TEST(Installation, CompleteRunInstallsRegistersAndClosesInOrder) {
     EXPECT_EQ(saved[i].properties_set, 3);
   }
   EXPECT_EQ(saved[0].object, saved[1].object);
-  EXPECT_EQ(w.fakes.shell.links_created, 4);
-  EXPECT_EQ(w.fakes.shell.links_alive, 0);
-  EXPECT_TRUE(w.fakes.files.FolderExists(kPrograms + "\\Vantorel\\Glimmerfold DEMO"));
+  EXPECT_EQ(e.fakes.shell.links_created, 4);
+  EXPECT_EQ(e.fakes.shell.links_alive, 0);
+  EXPECT_TRUE(e.fakes.files.FolderExists(kPrograms + "\\Vantorel\\Glimmerfold DEMO"));
 
   // Uninstall entry; marker gone; keys closed.
-  EXPECT_EQ(w.fakes.registry.Value(profile::kUninstallKey, "DisplayName"),
+  EXPECT_EQ(e.fakes.registry.Value(profile::kUninstallKey, "DisplayName"),
             "Vantorel Glimmerfold DEMO");
-  EXPECT_EQ(w.fakes.registry.Value(profile::kUninstallKey, "UninstallString"),
+  EXPECT_EQ(e.fakes.registry.Value(profile::kUninstallKey, "UninstallString"),
             "C:\\WINDOWS\\UninstallGlimfoldDEMO.exe");
-  EXPECT_EQ(w.fakes.registry.Value(profile::kUninstallKey, "DisplayIcon"),
+  EXPECT_EQ(e.fakes.registry.Value(profile::kUninstallKey, "DisplayIcon"),
             kFolder + "\\Glimfold.exe,0");
-  EXPECT_EQ(w.fakes.registry.Value(profile::kRunKey, "Wait"), std::nullopt);
-  EXPECT_EQ(w.fakes.registry.open_keys, 0);
+  EXPECT_EQ(e.fakes.registry.Value(profile::kRunKey, "Wait"), std::nullopt);
+  EXPECT_EQ(e.fakes.registry.open_keys, 0);
 
   // Companion programs from the system folder, owned by the main window, in profile order.
-  ASSERT_EQ(w.fakes.shell.opened.size(), 3u);
-  EXPECT_EQ(w.fakes.shell.opened[0].file, "C:\\WINDOWS\\system32\\kelrun.exe");
-  EXPECT_EQ(w.fakes.shell.opened[1].file, "C:\\WINDOWS\\system32\\melrun.exe");
-  EXPECT_EQ(w.fakes.shell.opened[2].file, "C:\\WINDOWS\\system32\\pelrun.exe");
-  EXPECT_EQ(w.fakes.shell.opened[0].owner, w.main.Handle());
+  ASSERT_EQ(e.fakes.shell.opened.size(), 3u);
+  EXPECT_EQ(e.fakes.shell.opened[0].file, "C:\\WINDOWS\\system32\\kelrun.exe");
+  EXPECT_EQ(e.fakes.shell.opened[1].file, "C:\\WINDOWS\\system32\\melrun.exe");
+  EXPECT_EQ(e.fakes.shell.opened[2].file, "C:\\WINDOWS\\system32\\pelrun.exe");
+  EXPECT_EQ(e.fakes.shell.opened[0].owner, e.view.owner_window);
 
   const std::string run_key = profile::kRunKey;
-  EXPECT_TRUE(InOrder(w.journal, {"reg.set " + run_key + " Wait", "proc.snapshot",
+  EXPECT_TRUE(InOrder(e.journal, {"reg.set " + run_key + " Wait", "proc.snapshot",
                                   "proc.terminate melrun.exe", "shell.link", "ini.write",
                                   "reg.set " + std::string(profile::kUninstallKey),
                                   "reg.delete " + run_key + " Wait", "proc.snapshot",
                                   "shell.open C:\\WINDOWS\\system32\\kelrun.exe",
                                   "proc.snapshot", "shell.open C:\\WINDOWS\\system32\\melrun.exe",
                                   "proc.snapshot", "shell.open C:\\WINDOWS\\system32\\pelrun.exe"}))
-      << ::testing::PrintToString(w.journal);
+      << ::testing::PrintToString(e.journal);
 }
 
 TEST(Installation, LanguageAndDesktopChoiceShowInTextsAndSettings) {
@@ -210,282 +212,261 @@ TEST(Installation, LanguageAndDesktopChoiceShowInTextsAndSettings) {
       {true, false, "Terminée", "Mise à jour du Registre...", "Francais"},
   };
   for (const Case& c : cases) {
-    Wizard w;
-    w.Install(BuildInstaller(ThreeFiles()));
-    if (c.french) w.french.SetChecked(true);
-    w.desktop.SetChecked(c.desktop);
-    ASSERT_EQ(w.Run(), std::nullopt);
-    EXPECT_EQ(w.status_files.Caption(), c.finished);
-    EXPECT_EQ(w.status_steps.Caption(), c.registry_text);
-    EXPECT_EQ(w.fakes.ini.Value(kSettings, "Language", "Lang"), c.lang);
-    EXPECT_EQ(w.fakes.ini.Value(kSettings, "ShortCut", "LnkDESKTOP").has_value(), c.desktop);
-    EXPECT_EQ(w.fakes.shell.saved.size(), c.desktop ? 5u : 4u);
-    EXPECT_EQ(w.steps_bar.Position(), 7);
+    Engine e;
+    e.Install(BuildInstaller(ThreeFiles()));
+    if (c.french) e.view.language = profile::Language::kFrench;
+    e.view.desktop = c.desktop;
+    ASSERT_EQ(e.Run(), std::nullopt);
+    EXPECT_EQ(e.view.Status(StatusLine::kFiles), c.finished);
+    EXPECT_EQ(e.view.Status(StatusLine::kSteps), c.registry_text);
+    EXPECT_EQ(e.fakes.ini.Value(kSettings, "Language", "Lang"), c.lang);
+    EXPECT_EQ(e.fakes.ini.Value(kSettings, "ShortCut", "LnkDESKTOP").has_value(), c.desktop);
+    EXPECT_EQ(e.fakes.shell.saved.size(), c.desktop ? 5u : 4u);
+    EXPECT_EQ(e.view.BarOf(Bar::kSteps).position, 7);
   }
 }
 
-// Records caption changes and immediate repaints of the controls it is attached to, in order.
-class PaintLog : public vcl::Peer {
- public:
-  PaintLog(vcl::Control& control, std::vector<std::string>& log) : control_(control), log_(log) {
-    control.set_peer(this);
-  }
-  ~PaintLog() override { control_.set_peer(nullptr); }
-  void Changed(vcl::Change what) override {
-    if (what == vcl::Change::kCaption) log_.push_back(control_.Name() + "=" + control_.Caption());
-  }
-  void Repaint() override { log_.push_back(control_.Name() + " repaint"); }
-
- private:
-  vcl::Control& control_;
-  std::vector<std::string>& log_;
-};
-
 TEST(Installation, EveryStatusLineChangeIsRepaintedAtOnce) {
-  Wizard w;
-  w.Install(BuildInstaller(ThreeFiles()));
-  w.french.SetChecked(true);
-  std::vector<std::string> log;
-  PaintLog window(w.main, log), files(w.status_files, log), steps(w.status_steps, log);
-  ASSERT_EQ(w.Run(), std::nullopt);
-  EXPECT_EQ(log, (std::vector<std::string>{
-                     "lblFichier=Création de dossier...", "lblFichier repaint",
-                     "frmPrincip repaint", "frmPrincip repaint",  // after each subfolder
-                     "lblFichier=Installation en cours...", "frmPrincip repaint",
-                     "lblFichier=", "frmPrincip repaint",
-                     "lblFichier=Terminée", "frmPrincip repaint",
-                     // Label3: a repaint after each of the two language tests.
-                     "frmPrincip repaint", "Label3=Création des raccourcis", "frmPrincip repaint",
-                     "frmPrincip repaint", "Label3=Mise à jour du Registre...",
-                     "frmPrincip repaint"}));
+  Engine e;
+  e.Install(BuildInstaller(ThreeFiles()));
+  e.view.language = profile::Language::kFrench;
+  ASSERT_EQ(e.Run(), std::nullopt);
+  EXPECT_EQ(e.view.paints, (std::vector<std::string>{
+                               "files=Création de dossier...", "files repaint",
+                               "window repaint", "window repaint",  // after each subfolder
+                               "files=Installation en cours...", "window repaint",
+                               "files=", "window repaint",
+                               "files=Terminée", "window repaint",
+                               // steps: a repaint after each of the two language tests.
+                               "window repaint", "steps=Création des raccourcis", "window repaint",
+                               "window repaint", "steps=Mise à jour du Registre...",
+                               "window repaint"}));
 }
 
 TEST(Installation, OtherFolderGetsListedFilesAndTheRestGoesToTheSystemFolder) {
-  Wizard w;
+  Engine e;
   const std::string folder = "C:\\Games\\Glim";
-  w.folder.SetText(folder);
-  w.Install(BuildInstaller({{kMainPath, "main"}, {kIsoPath, "iso"}}));
-  ASSERT_EQ(w.Run(), std::nullopt);
-  EXPECT_EQ(w.fakes.files.ReadFile(folder + "\\Glimfold.exe"), "main");
-  EXPECT_EQ(w.fakes.files.ReadFile("C:\\WINDOWS\\system32\\disc.iso"), "iso");
-  EXPECT_TRUE(w.fakes.files.FolderExists(folder + "\\Iso"));
-  EXPECT_TRUE(w.fakes.files.FolderExists(folder + "\\Shared"));
-  EXPECT_EQ(w.fakes.files.ReadFile(kMainPath), std::nullopt);
-  EXPECT_EQ(w.fakes.registry.Value(profile::kUninstallKey, "DisplayIcon"),
+  e.view.folder = folder;
+  e.Install(BuildInstaller({{kMainPath, "main"}, {kIsoPath, "iso"}}));
+  ASSERT_EQ(e.Run(), std::nullopt);
+  EXPECT_EQ(e.fakes.files.ReadFile(folder + "\\Glimfold.exe"), "main");
+  EXPECT_EQ(e.fakes.files.ReadFile("C:\\WINDOWS\\system32\\disc.iso"), "iso");
+  EXPECT_TRUE(e.fakes.files.FolderExists(folder + "\\Iso"));
+  EXPECT_TRUE(e.fakes.files.FolderExists(folder + "\\Shared"));
+  EXPECT_EQ(e.fakes.files.ReadFile(kMainPath), std::nullopt);
+  EXPECT_EQ(e.fakes.registry.Value(profile::kUninstallKey, "DisplayIcon"),
             folder + "\\Glimfold.exe,0");
 }
 
 // Each fault with what ran, what stayed, where the bars stand and what the user is told.
 struct FaultCase {
   const char* name;
-  std::function<void(Wizard&, BuiltInstaller&)> set_up;
+  std::function<void(Engine&, BuiltInstaller&)> set_up;
   std::optional<std::string> error;  // the text of the error box; nullopt: the run ends normally
   std::vector<std::string> failed_files;
   std::vector<std::string> failed_shortcuts;
   int files_position;
   int steps_position;
   bool marker_left;
-  std::function<void(Wizard&)> also = {};
+  std::function<void(Engine&)> also = {};
 };
 
 TEST(Installation, FaultMatrix) {
   const std::string menu = kPrograms + "\\Vantorel\\Glimmerfold DEMO\\";
   const FaultCase cases[] = {
       {"Run key missing",
-       [](Wizard& w, BuiltInstaller&) { w.fakes.registry.RemoveRunKey(); },
+       [](Engine& e, BuiltInstaller&) { e.fakes.registry.RemoveRunKey(); },
        std::nullopt, {}, {}, 3, 7, false,
-       [](Wizard& w) { EXPECT_EQ(w.fakes.registry.keys.count(profile::kRunKey), 0u); }},
+       [](Engine& e) { EXPECT_EQ(e.fakes.registry.keys.count(profile::kRunKey), 0u); }},
       {"marker write refused",
-       [](Wizard& w, BuiltInstaller&) { w.fakes.registry.refuse_write.insert("Wait"); },
+       [](Engine& e, BuiltInstaller&) { e.fakes.registry.refuse_write.insert("Wait"); },
        "Failed to set data for 'Wait'", {}, {}, 0, 0, false,
-       [](Wizard& w) {
-         EXPECT_EQ(w.fakes.processes.snapshots, 0);
-         EXPECT_TRUE(w.fakes.files.created.empty());
-         EXPECT_EQ(w.pages.ActivePage(), &w.folder_page);
-         EXPECT_EQ(w.fakes.registry.open_keys, 0);
+       [](Engine& e) {
+         EXPECT_EQ(e.fakes.processes.snapshots, 0);
+         EXPECT_TRUE(e.fakes.files.created.empty());
+         EXPECT_FALSE(e.view.progress_page_shown);
+         EXPECT_EQ(e.fakes.registry.open_keys, 0);
        }},
       {"a companion program that will not end",
-       [](Wizard& w, BuiltInstaller&) {
-         w.fakes.processes.Add("KELRUN.EXE");
-         w.fakes.processes.unkillable.insert("KELRUN.EXE");
+       [](Engine& e, BuiltInstaller&) {
+         e.fakes.processes.Add("KELRUN.EXE");
+         e.fakes.processes.unkillable.insert("KELRUN.EXE");
        },
        std::nullopt, {}, {}, 3, 7, false,
-       [](Wizard& w) {
-         ASSERT_EQ(w.fakes.shell.opened.size(), 2u);  // not started a second time
-         EXPECT_EQ(w.fakes.shell.opened[0].file, "C:\\WINDOWS\\system32\\melrun.exe");
+       [](Engine& e) {
+         ASSERT_EQ(e.fakes.shell.opened.size(), 2u);  // not started a second time
+         EXPECT_EQ(e.fakes.shell.opened[0].file, "C:\\WINDOWS\\system32\\melrun.exe");
        }},
       {"payload cut inside entry 2",
-       [](Wizard&, BuiltInstaller& b) { b.bytes.resize(b.header_offsets[1] + 532 + 100); },
+       [](Engine&, BuiltInstaller& b) { b.bytes.resize(b.header_offsets[1] + 532 + 100); },
        std::nullopt, {kIsoPath}, {}, 1, 7, false,
-       [](Wizard& w) {
-         EXPECT_EQ(w.failures.unread_first, 3);
-         EXPECT_EQ(w.failures.unread_last, 3);
-         EXPECT_EQ(w.fakes.files.ReadFile(kIsoPath), std::nullopt);
-         EXPECT_EQ(w.fakes.files.ReadFile(kCompanionPath), std::nullopt);
-         EXPECT_EQ(w.status_files.Caption(), "Finished");
+       [](Engine& e) {
+         EXPECT_EQ(e.failures.unread_first, 3);
+         EXPECT_EQ(e.failures.unread_last, 3);
+         EXPECT_EQ(e.fakes.files.ReadFile(kIsoPath), std::nullopt);
+         EXPECT_EQ(e.fakes.files.ReadFile(kCompanionPath), std::nullopt);
+         EXPECT_EQ(e.view.Status(StatusLine::kFiles), "Finished");
        }},
       {"payload cut inside the header of entry 3",
-       [](Wizard&, BuiltInstaller& b) { b.bytes.resize(b.header_offsets[2] + 100); },
+       [](Engine&, BuiltInstaller& b) { b.bytes.resize(b.header_offsets[2] + 100); },
        std::nullopt, {}, {}, 2, 7, false,
-       [](Wizard& w) {
-         EXPECT_EQ(w.failures.unread_first, 3);
-         EXPECT_EQ(w.failures.unread_last, 3);
+       [](Engine& e) {
+         EXPECT_EQ(e.failures.unread_first, 3);
+         EXPECT_EQ(e.failures.unread_last, 3);
        }},
       {"entry count beyond the entries present",
-       [](Wizard&, BuiltInstaller& b) { b.entry_count = 6; },
+       [](Engine&, BuiltInstaller& b) { b.entry_count = 6; },
        std::nullopt, {}, {}, 3, 7, false,
-       [](Wizard& w) {
-         EXPECT_EQ(w.failures.unread_first, 4);
-         EXPECT_EQ(w.failures.unread_last, 6);
+       [](Engine& e) {
+         EXPECT_EQ(e.failures.unread_first, 4);
+         EXPECT_EQ(e.failures.unread_last, 6);
        }},
       {"CRC mismatch",
-       [](Wizard&, BuiltInstaller& b) {
+       [](Engine&, BuiltInstaller& b) {
          auto files = ThreeFiles();
          files[1].wrong_crc = true;
          b = BuildInstaller(files);
        },
        std::nullopt, {kIsoPath}, {}, 3, 7, false,
-       [](Wizard& w) { EXPECT_EQ(w.fakes.files.ReadFile(kIsoPath), ThreeFiles()[1].content); }},
+       [](Engine& e) { EXPECT_EQ(e.fakes.files.ReadFile(kIsoPath), ThreeFiles()[1].content); }},
       {"destination locked",
-       [](Wizard& w, BuiltInstaller&) { w.fakes.files.locked.insert(kMainPath); },
+       [](Engine& e, BuiltInstaller&) { e.fakes.files.locked.insert(kMainPath); },
        std::nullopt, {kMainPath}, {}, 3, 7, false},
       {"destination folder missing",
-       [](Wizard&, BuiltInstaller& b) {
+       [](Engine&, BuiltInstaller& b) {
          b = BuildInstaller({{"C:\\Nowhere\\x.dat", "x"}, {kMainPath, "main"}});
        },
        std::nullopt, {"C:\\Nowhere\\x.dat"}, {}, 2, 7, false},
       {"written file cannot be read back",
-       [](Wizard& w, BuiltInstaller&) { w.fakes.files.unopenable.insert(kCompanionPath); },
+       [](Engine& e, BuiltInstaller&) { e.fakes.files.unopenable.insert(kCompanionPath); },
        std::nullopt, {kCompanionPath}, {}, 2, 7, false},
       {"installer file cannot be opened",
-       [](Wizard& w, BuiltInstaller&) {
-         w.fakes.files.unopenable.insert(w.fakes.system.module_file);
+       [](Engine& e, BuiltInstaller&) {
+         e.fakes.files.unopenable.insert(e.fakes.system.module_file);
        },
        "Cannot open file \"C:\\Setup\\extractor.exe\". Access is denied.", {}, {}, 0, 0, true,
-       [](Wizard& w) {
-         EXPECT_EQ(w.status_files.Caption(), "Installation in progress...");
-         EXPECT_EQ(w.fakes.shell.links_created, 0);
-         EXPECT_TRUE(w.fakes.files.FolderExists(kFolder + "\\Iso"));
+       [](Engine& e) {
+         EXPECT_EQ(e.view.Status(StatusLine::kFiles), "Installation in progress...");
+         EXPECT_EQ(e.fakes.shell.links_created, 0);
+         EXPECT_TRUE(e.fakes.files.FolderExists(kFolder + "\\Iso"));
        }},
       {"payload start out of reach",
-       [](Wizard&, BuiltInstaller& b) { b.payload_start = 0x80000000u; },
+       [](Engine&, BuiltInstaller& b) { b.payload_start = 0x80000000u; },
        "Cannot move to offset 2147483648 in file \"C:\\Setup\\extractor.exe\".", {}, {}, 0, 0,
        true,
-       [](Wizard& w) {
-         EXPECT_EQ(w.fakes.files.open_files, 0);
-         EXPECT_EQ(w.status_files.Caption(), "Installation in progress...");
+       [](Engine& e) {
+         EXPECT_EQ(e.fakes.files.open_files, 0);
+         EXPECT_EQ(e.view.Status(StatusLine::kFiles), "Installation in progress...");
        }},
       {"no entries",
-       [](Wizard&, BuiltInstaller& b) { b.entry_count = -1; },
+       [](Engine&, BuiltInstaller& b) { b.entry_count = -1; },
        std::nullopt, {}, {}, 0, 7, false,
-       [](Wizard& w) {
-         EXPECT_TRUE(w.fakes.files.FolderExists(kFolder + "\\Shared"));
-         EXPECT_EQ(w.status_files.Caption(), "Finished");
+       [](Engine& e) {
+         EXPECT_TRUE(e.fakes.files.FolderExists(kFolder + "\\Shared"));
+         EXPECT_EQ(e.view.Status(StatusLine::kFiles), "Finished");
        }},
       {"first shell link cannot be had",
-       [](Wizard& w, BuiltInstaller&) { w.fakes.shell.fail_create_from = 1; },
+       [](Engine& e, BuiltInstaller&) { e.fakes.shell.fail_create_from = 1; },
        "Unable to create a shell link object", {}, {}, 3, 0, true,
-       [](Wizard& w) {
-         EXPECT_TRUE(w.fakes.ini.writes.empty());
-         EXPECT_EQ(w.status_steps.Caption(), "Create short cut");
-         EXPECT_TRUE(w.fakes.shell.opened.empty());
+       [](Engine& e) {
+         EXPECT_TRUE(e.fakes.ini.writes.empty());
+         EXPECT_EQ(e.view.Status(StatusLine::kSteps), "Create short cut");
+         EXPECT_TRUE(e.fakes.shell.opened.empty());
        }},
       {"third shell link cannot be had",
-       [](Wizard& w, BuiltInstaller&) { w.fakes.shell.fail_create_from = 3; },
+       [](Engine& e, BuiltInstaller&) { e.fakes.shell.fail_create_from = 3; },
        "Unable to create a shell link object", {}, {}, 3, 3, true,
-       [](Wizard& w) { EXPECT_EQ(w.fakes.ini.writes.size(), 3u); }},
+       [](Engine& e) { EXPECT_EQ(e.fakes.ini.writes.size(), 3u); }},
       {"a shortcut save fails",
-       [menu](Wizard& w, BuiltInstaller&) {
-         w.fakes.shell.fail_saves.insert(menu + "Manual help.lnk");
+       [menu](Engine& e, BuiltInstaller&) {
+         e.fakes.shell.fail_saves.insert(menu + "Manual help.lnk");
        },
        std::nullopt, {}, {menu + "Manual help.lnk"}, 3, 7, false,
-       [menu](Wizard& w) {
-         EXPECT_EQ(w.fakes.ini.Value(kSettings, "ShortCut", "LnkPDFhelp"), menu + "Manual help.lnk");
+       [menu](Engine& e) {
+         EXPECT_EQ(e.fakes.ini.Value(kSettings, "ShortCut", "LnkPDFhelp"), menu + "Manual help.lnk");
        }},
       {"desktop folder cannot be located",
-       [](Wizard& w, BuiltInstaller&) {
-         w.fakes.shell.folders.erase(platform::SpecialFolder::kDesktopDirectory);
+       [](Engine& e, BuiltInstaller&) {
+         e.fakes.shell.folders.erase(platform::SpecialFolder::kDesktopDirectory);
        },
        std::nullopt, {}, {"Vantorel Glimmerfold DEMO.lnk"}, 3, 7, false,
-       [](Wizard& w) {
-         EXPECT_EQ(w.fakes.ini.Value(kSettings, "ShortCut", "LnkDESKTOP"), std::nullopt);
-         EXPECT_EQ(w.fakes.shell.saved.size(), 4u);
+       [](Engine& e) {
+         EXPECT_EQ(e.fakes.ini.Value(kSettings, "ShortCut", "LnkDESKTOP"), std::nullopt);
+         EXPECT_EQ(e.fakes.shell.saved.size(), 4u);
        }},
       {"settings file refuses the first write",
-       [](Wizard& w, BuiltInstaller&) { w.fakes.ini.refuse_all = true; },
+       [](Engine& e, BuiltInstaller&) { e.fakes.ini.refuse_all = true; },
        "Unable to write to " + kSettings, {}, {}, 3, 0, true},
       {"settings file refuses the folder value",
-       [](Wizard& w, BuiltInstaller&) { w.fakes.ini.refuse_keys.insert("Path"); },
+       [](Engine& e, BuiltInstaller&) { e.fakes.ini.refuse_keys.insert("Path"); },
        "Unable to write to " + kSettings, {}, {}, 3, 6, true,
-       [](Wizard& w) { EXPECT_EQ(w.fakes.ini.writes.size(), 6u); }},
+       [](Engine& e) { EXPECT_EQ(e.fakes.ini.writes.size(), 6u); }},
       {"uninstall key cannot be created",
-       [](Wizard& w, BuiltInstaller&) {
-         w.fakes.registry.refuse_open.insert(profile::kUninstallKey);
+       [](Engine& e, BuiltInstaller&) {
+         e.fakes.registry.refuse_open.insert(profile::kUninstallKey);
        },
        "Failed to set data for 'DisplayName'", {}, {}, 3, 6, true,
-       [](Wizard& w) {
-         EXPECT_EQ(w.status_steps.Caption(), "Updating Register...");
-         EXPECT_EQ(w.fakes.ini.writes.size(), 7u);
-         EXPECT_EQ(w.fakes.shell.saved.size(), 5u);
+       [](Engine& e) {
+         EXPECT_EQ(e.view.Status(StatusLine::kSteps), "Updating Register...");
+         EXPECT_EQ(e.fakes.ini.writes.size(), 7u);
+         EXPECT_EQ(e.fakes.shell.saved.size(), 5u);
        }},
       {"uninstall value refused",
-       [](Wizard& w, BuiltInstaller&) { w.fakes.registry.refuse_write.insert("DisplayIcon"); },
+       [](Engine& e, BuiltInstaller&) { e.fakes.registry.refuse_write.insert("DisplayIcon"); },
        "Failed to set data for 'DisplayIcon'", {}, {}, 3, 6, true,
-       [](Wizard& w) { EXPECT_EQ(w.fakes.registry.open_keys, 0); }},
+       [](Engine& e) { EXPECT_EQ(e.fakes.registry.open_keys, 0); }},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Wizard w;
+    Engine e;
     BuiltInstaller installer = BuildInstaller(ThreeFiles());
-    c.set_up(w, installer);
-    w.Install(installer);
-    EXPECT_EQ(w.Run(), c.error);
-    EXPECT_EQ(w.finish_calls, c.error ? 0 : 1);
-    EXPECT_EQ(w.failures.files, c.failed_files);
-    EXPECT_EQ(w.failures.shortcuts, c.failed_shortcuts);
-    EXPECT_EQ(w.files_bar.Position(), c.files_position);
-    EXPECT_EQ(w.steps_bar.Position(), c.steps_position);
-    EXPECT_EQ(w.fakes.registry.Value(profile::kRunKey, "Wait").has_value(), c.marker_left);
-    if (c.also) c.also(w);
+    c.set_up(e, installer);
+    e.Install(installer);
+    EXPECT_EQ(e.Run(), c.error);
+    EXPECT_EQ(e.finish_calls, c.error ? 0 : 1);
+    EXPECT_EQ(e.failures.files, c.failed_files);
+    EXPECT_EQ(e.failures.shortcuts, c.failed_shortcuts);
+    EXPECT_EQ(e.view.BarOf(Bar::kFiles).position, c.files_position);
+    EXPECT_EQ(e.view.BarOf(Bar::kSteps).position, c.steps_position);
+    EXPECT_EQ(e.fakes.registry.Value(profile::kRunKey, "Wait").has_value(), c.marker_left);
+    if (c.also) c.also(e);
   }
 }
 
-TEST(Installation, FinishPressedMidRunTakesEffectOnlyAfterTheHandler) {
-  Wizard w;
-  w.Install(BuildInstaller(ThreeFiles()));
+TEST(Installation, ClickHandledMidRunNeitherStopsItNorStartsASecondOne) {
+  Engine e;
+  e.Install(BuildInstaller(ThreeFiles()));
   int nested_finishes = 0;
-  w.backend.on_process_messages = [&] {
-    w.main.Close();  // the close box: a termination request
+  e.view.on_messages = [&] {
     // A second click on Next meanwhile starts nothing.
-    install::Context again = w.context;
+    install::Context again = e.context;
     again.finish = [&](const install::Failures&) { ++nested_finishes; };
     install::RunInstallation(again);
   };
-  ASSERT_EQ(w.Run(), std::nullopt);
-  EXPECT_TRUE(w.app.Terminated());
-  EXPECT_GT(w.backend.process_messages_calls, 0);
+  ASSERT_EQ(e.Run(), std::nullopt);
+  EXPECT_GT(e.view.message_calls, 0);
   EXPECT_EQ(nested_finishes, 0);
-  EXPECT_EQ(w.finish_calls, 1);
-  EXPECT_EQ(w.files_bar.Position(), 3);
-  EXPECT_EQ(w.steps_bar.Position(), 7);
-  EXPECT_EQ(w.fakes.shell.opened.size(), 3u);
-  EXPECT_EQ(w.fakes.files.ReadFile(kCompanionPath), "companion program");
+  EXPECT_EQ(e.finish_calls, 1);
+  EXPECT_EQ(e.view.BarOf(Bar::kFiles).position, 3);
+  EXPECT_EQ(e.view.BarOf(Bar::kSteps).position, 7);
+  EXPECT_EQ(e.fakes.shell.opened.size(), 3u);
+  EXPECT_EQ(e.fakes.files.ReadFile(kCompanionPath), "companion program");
 }
 
 TEST(Extraction, BigEntryIsReadInChunksWithMessagesHandledByTime) {
-  Wizard w;
+  Engine e;
   const std::string big = Noise(3 * 1024 * 1024 + 123, 11);
-  w.Install(BuildInstaller({{kMainPath, big}}));
-  w.fakes.clock.step = 20;  // each look at the clock finds 20 ms gone
+  e.Install(BuildInstaller({{kMainPath, big}}));
+  e.fakes.clock.step = 20;  // each look at the clock finds 20 ms gone
   std::vector<int64_t> pumps;
-  w.backend.on_process_messages = [&] { pumps.push_back(w.fakes.clock.Peek()); };
+  e.view.on_messages = [&] { pumps.push_back(e.fakes.clock.Peek()); };
   install::Failures failures;
-  install::RunExtraction(w.context, failures);
+  install::RunExtraction(e.context, failures);
 
   EXPECT_TRUE(failures.empty());
-  EXPECT_EQ(w.fakes.files.ReadFile(kMainPath), big);
+  EXPECT_EQ(e.fakes.files.ReadFile(kMainPath), big);
   // The header, then a handful of chunks straight into the entry's buffer.
-  auto reads = w.fakes.files.ReadsOf(w.fakes.system.module_file);
+  auto reads = e.fakes.files.ReadsOf(e.fakes.system.module_file);
   ASSERT_FALSE(reads.empty());
   EXPECT_EQ(reads[0].first, 532u);
   size_t chunks = 0;
@@ -504,7 +485,7 @@ TEST(Extraction, BigEntryIsReadInChunksWithMessagesHandledByTime) {
 // Entries in turn larger and smaller than the one before: each is installed exactly, and the
 // memory held at once stays within the largest entry's compressed bytes and a small constant.
 TEST(Extraction, OneEntryHeldAtATimeWhateverTheirSizes) {
-  Wizard w;
+  Engine e;
   const std::vector<PayloadFile> files = {{kMainPath, Noise(1 << 20, 1)},
                                           {kIsoPath, Noise(3 << 20, 2)},
                                           {kFolder + "\\small.dat", Noise(300 * 1024, 3)},
@@ -514,53 +495,53 @@ TEST(Extraction, OneEntryHeldAtATimeWhateverTheirSizes) {
   size_t largest = 0;
   for (size_t k = 0; k + 1 < b.header_offsets.size(); ++k)
     largest = std::max<size_t>(largest, b.header_offsets[k + 1] - b.header_offsets[k] - 532);
-  w.Install(b);
-  w.fakes.files.record_reads = false;
+  e.Install(b);
+  e.fakes.files.record_reads = false;
   install::Failures failures;
   const size_t live_before = g_live_bytes;
   g_peak_live_bytes = g_live_bytes;
-  install::RunExtraction(w.context, failures);
+  install::RunExtraction(e.context, failures);
   const size_t peak = g_peak_live_bytes - live_before;
 
   EXPECT_TRUE(failures.empty());
-  for (const PayloadFile& f : files) EXPECT_TRUE(w.fakes.files.ReadFile(f.stored_path) == f.content);
+  for (const PayloadFile& f : files) EXPECT_TRUE(e.fakes.files.ReadFile(f.stored_path) == f.content);
   EXPECT_GE(peak, largest);
   EXPECT_LE(peak, largest + payload::EntryScratch::kEntryScratchBytes + 256 * 1024);
   EXPECT_LT(g_live_bytes, live_before + 64 * 1024);  // the buffers went with the run
 }
 
 TEST(Extraction, NextHeaderIsFoundWhereTheFailedEntryEnds) {
-  Wizard w;
+  Engine e;
   auto files = ThreeFiles();
-  w.Install(BuildInstaller(files));
-  w.files.module_read_fails_at = 2;  // the first read of entry 1's compressed bytes
+  e.Install(BuildInstaller(files));
+  e.files.module_read_fails_at = 2;  // the first read of entry 1's compressed bytes
   install::Failures failures;
-  install::RunExtraction(w.context, failures);
+  install::RunExtraction(e.context, failures);
   EXPECT_EQ(failures.files, (std::vector<std::string>{kMainPath}));
-  EXPECT_EQ(w.fakes.files.ReadFile(kIsoPath), files[1].content);
-  EXPECT_EQ(w.fakes.files.ReadFile(kCompanionPath), files[2].content);
-  EXPECT_EQ(w.files_bar.Position(), 3);
+  EXPECT_EQ(e.fakes.files.ReadFile(kIsoPath), files[1].content);
+  EXPECT_EQ(e.fakes.files.ReadFile(kCompanionPath), files[2].content);
+  EXPECT_EQ(e.view.BarOf(Bar::kFiles).position, 3);
 }
 
 TEST(Extraction, SizePastTheEndOfTheFileFailsWithoutTakingThatMemory) {
-  Wizard w;
+  Engine e;
   BuiltInstaller b;
   b.payload_start = 1000;
   b.entry_count = 2;
   b.bytes = std::string(1000, 'M') +
             installtest::EntryHeader(kMainPath, 0xFFFFFF00u, 10, 0) + std::string(64, 'z') +
             installtest::Trailer(2, 1000);
-  w.Install(b);
+  e.Install(b);
   install::Failures failures;
   g_watch_allocations = true;
-  install::RunExtraction(w.context, failures);
+  install::RunExtraction(e.context, failures);
   g_watch_allocations = false;
   EXPECT_LT(g_largest_allocation, size_t(4) << 20);
   EXPECT_EQ(failures.files, (std::vector<std::string>{kMainPath}));
   EXPECT_EQ(failures.unread_first, 2);
   EXPECT_EQ(failures.unread_last, 2);
-  EXPECT_EQ(w.fakes.files.ReadFile(kMainPath), std::nullopt);
-  EXPECT_EQ(w.status_files.Caption(), "Finished");
+  EXPECT_EQ(e.fakes.files.ReadFile(kMainPath), std::nullopt);
+  EXPECT_EQ(e.view.Status(StatusLine::kFiles), "Finished");
 }
 
 }  // namespace

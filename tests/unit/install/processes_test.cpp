@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_services.h"
-#include "vcl/headless.h"
+#include "tests/unit/install/recording_view.h"
 
 namespace {
 
@@ -55,14 +55,13 @@ TEST(Processes, NoSnapshotMeansNotRunningAndNothingEnded) {
 }
 
 struct StopFixture : ::testing::Test {
-  vcl::HeadlessBackend backend;
-  vcl::Application app{backend};
+  installtest::RecordingView view;
   fake::FakeProcesses processes;
   fake::FakeClock clock;
 };
 
 TEST_F(StopFixture, NothingRunningTakesOneSnapshotPerProgram) {
-  auto left = install::StopProductPrograms(processes, clock, app);
+  auto left = install::StopProductPrograms(processes, clock, view);
   EXPECT_TRUE(left.empty());
   EXPECT_EQ(processes.snapshots, 4);  // main program ended once, three companion checks
   EXPECT_EQ(clock.sleeps, 0);
@@ -74,7 +73,7 @@ TEST_F(StopFixture, EndsMainProgramOnceAndEachCompanionUntilGone) {
   processes.Add("melrun.exe");
   processes.Add("pelrun.exe");
   processes.linger = 2;  // listed for two more snapshots after being told to end
-  auto left = install::StopProductPrograms(processes, clock, app);
+  auto left = install::StopProductPrograms(processes, clock, view);
   EXPECT_TRUE(left.empty());
   for (const char* name : {"melrun.exe", "pelrun.exe"}) {
     EXPECT_FALSE(install::IsProcessRunning(processes, name)) << name;
@@ -87,8 +86,8 @@ TEST_F(StopFixture, UnkillableCompanionIsBoundedAndTheOthersStillStop) {
   processes.unkillable.insert("kelrun.exe");
   clock.step = 0;  // only the pauses move the clock
   int pumps = 0;
-  backend.on_process_messages = [&] { ++pumps; };
-  auto left = install::StopProductPrograms(processes, clock, app);
+  view.on_messages = [&] { ++pumps; };
+  auto left = install::StopProductPrograms(processes, clock, view);
   EXPECT_EQ(left, (std::vector<std::string>{"kelrun.exe"}));
   EXPECT_TRUE(processes.Listed("kelrun.exe"));
   EXPECT_FALSE(processes.Listed("pelrun.exe"));

@@ -11,20 +11,22 @@ namespace {
 
 TEST(Texts, AreWindows1252Bytes) {
   // "Installation de Glimmerfold version 3.2 DÉMO": É is one byte, 0xC9.
-  const std::string caption = ui::kLanguageRows[0].french;
+  const std::string caption = ui::kLanguageRows[0].text.french;
   EXPECT_EQ(caption.substr(caption.size() - 4), "D\xC9MO");
   EXPECT_EQ(std::string(ui::kSignatureError), "La signature de l'ent\xEAte est invalide !");
   EXPECT_EQ(std::string(ui::kRadioFrench), "Installation en fran\xE7" "ais");
 }
 
-TEST(PickByLanguage, LaterCheckedLanguageWinsAndNeitherKeeps) {
+TEST(ChosenLanguage, LaterCheckedLanguageWinsAndNeitherKeeps) {
   vcl::Form form("f");
   vcl::RadioButton english(&form, "RadioButton1"), french(&form, "RadioButton2");
-  EXPECT_FALSE(ui::PickByLanguage(english, french, ui::kFolderPickerTitle).has_value());
+  EXPECT_FALSE(ui::ChosenLanguage(english, french).has_value());
   english.SetChecked(true);
-  EXPECT_EQ(ui::PickByLanguage(english, french, ui::kFolderPickerTitle), "Search folder");
+  EXPECT_EQ(ui::ChosenLanguage(english, french), ui::Language::kEnglish);
+  EXPECT_STREQ(ui::kFolderPickerTitle.In(ui::Language::kEnglish), "Search folder");
   french.SetChecked(true);
-  EXPECT_EQ(ui::PickByLanguage(english, french, ui::kFolderPickerTitle), "Rechercher un dossier");
+  EXPECT_EQ(ui::ChosenLanguage(english, french), ui::Language::kFrench);
+  EXPECT_STREQ(ui::kFolderPickerTitle.In(ui::Language::kFrench), "Rechercher un dossier");
 }
 
 TEST(ApplyLanguageSet, WindowWithoutADescribedControlIsAFaultOfTheBuild) {

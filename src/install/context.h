@@ -1,0 +1,24 @@
+// What one installation run is given: the system, the wizard's view, the payload's place in the
+// installer file, and where to report at the end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "install/failures.h"
+#include "install/wizard_view.h"
+#include "platform/platform.h"
+
+namespace install {
+
+struct Context {
+  platform::Platform& platform;
+  WizardView& view;
+  int32_t entry_count;     // from the payload trailer; 0 or less: no entries
+  uint32_t payload_start;  // offset of the first entry header in the installer file, bytes
+  // Called at the very end, after the companion programs were started: the wizard tells the user
+  // about `failures` (when any), shows the completion dialog and closes the main window.
+  std::function<void(const Failures& failures)> finish;
+};
+
+}  // namespace install

@@ -1,0 +1,20 @@
+// What an installation could not do, gathered on the way for the user to be told at the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace install {
+
+// What could not be installed (nothing is rolled back).
+struct Failures {
+  std::vector<std::string> files;      // destination paths not written in full or not verified
+  std::vector<std::string> shortcuts;  // link paths that could not be saved
+  // Entries unread_first to unread_last (numbered from 1; 0 when none) whose headers could not
+  // be read: the installer file ends before them, so where they were to go is not known.
+  int32_t unread_first = 0, unread_last = 0;
+  bool empty() const { return files.empty() && shortcuts.empty() && unread_first == 0; }
+};
+
+}  // namespace install
