@@ -1,6 +1,7 @@
-// The installation engine's view of the wizard, over TfrmPrincip's controls: the folder box, the
-// language radio buttons, the desktop check box, the progress page with its two status labels and
-// two bars, and the application's message pump.
+// The installation engine's view of the wizard, over TfrmPrincip's controls: EditFolder,
+// RadioButton1 (English) and RadioButton2 (French), CheckBox3, the progress page TabSheet7 with
+// lblFichier over AdvProgressBar1 (files) and Label3 over AdvProgressBar2 (steps), and the
+// application's message pump.
 #pragma once
 
 #include "install/wizard_view.h"
@@ -13,18 +14,18 @@ class TWizardControls : public install::WizardView {
   // `app` and `form` outlive the view.
   TWizardControls(vcl::Application& app, TfrmPrincip& form) : app_(app), form_(form) {}
 
-  std::string InstallFolder() const override;             // EditFolder
-  std::optional<profile::Language> ChosenLanguage() const override;  // RadioButton1, RadioButton2
-  bool DesktopShortcutWanted() const override;            // CheckBox3
-  void ShowProgressPage() override;                       // TabSheet7
+  std::string InstallFolder() const override;
+  std::optional<profile::Language> ChosenLanguage() const override;
+  bool DesktopShortcutWanted() const override;
+  void ShowProgressPage() override;
   void SetStatusText(install::StatusLine line, const std::string& text) override;
-  void RepaintStatus(install::StatusLine line) override;  // lblFichier, Label3
+  void RepaintStatus(install::StatusLine line) override;
   void RepaintWindow() override;
-  void SetBarMin(install::Bar bar, int value) override;   // AdvProgressBar1, AdvProgressBar2
+  void SetBarMin(install::Bar bar, int value) override;
   void SetBarMax(install::Bar bar, int value) override;
   void SetBarPosition(install::Bar bar, int value) override;
-  void HandlePendingMessages() override;                  // the application's
-  uintptr_t OwnerWindow() const override;                 // the main window
+  void HandlePendingMessages() override;
+  uintptr_t OwnerWindow() const override;
 
  private:
   vcl::Label& Status(install::StatusLine line) const;

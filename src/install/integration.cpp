@@ -107,7 +107,8 @@ void Integration::Run() {
     SetUninstallValue(key.get(), "DisplayName", profile::kUninstallDisplayName);
     SetUninstallValue(key.get(), "UninstallString",
                       p_.system.WindowsFolder() + profile::kUninstallerName);
-    SetUninstallValue(key.get(), "DisplayIcon", view_.InstallFolder() + profile::kDisplayIconSuffix);
+    SetUninstallValue(key.get(), "DisplayIcon",
+                      view_.InstallFolder() + profile::kDisplayIconSuffix);
   }
   Step(7);
 }

@@ -11,8 +11,9 @@
 
 namespace install {
 
-// Handles the window's pending messages, at least once, until `clock`'s local time is past the moment of the
-// call plus `ms` milliseconds. Needs a clock that moves; exceptions of a message handler pass.
+// Handles the window's pending messages, at least once, until `clock`'s local time is past the
+// moment of the call plus `ms` milliseconds. Needs a clock that moves; exceptions of a message
+// handler pass.
 void DelayWithMessages(WizardView& view, platform::Clock& clock, int ms);
 
 // Creates one folder, special folder + "\" + `relative` (its parent must exist). A special folder

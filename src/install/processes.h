@@ -9,8 +9,8 @@
 
 namespace install {
 
-// Whether the file-name part of `exe_field` (as payload::FileNamePart finds it) is `name`, ignoring case for a-z/A-Z only: accented
-// and other letters must be equal byte for byte.
+// Whether the file-name part of `exe_field` (as payload::FileNamePart finds it) is `name`,
+// ignoring case for a-z/A-Z only: accented and other letters must be equal byte for byte.
 bool ProcessNameMatches(const std::string& exe_field, const std::string& name);
 
 // Whether a process named `name` shows in a fresh snapshot; false when none can be taken.

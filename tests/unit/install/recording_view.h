@@ -47,7 +47,9 @@ class RecordingView : public install::WizardView {
     status[int(line)] = text;
     paints.push_back(Name(line) + "=" + text);
   }
-  void RepaintStatus(install::StatusLine line) override { paints.push_back(Name(line) + " repaint"); }
+  void RepaintStatus(install::StatusLine line) override {
+    paints.push_back(Name(line) + " repaint");
+  }
   void RepaintWindow() override { paints.push_back("window repaint"); }
   void SetBarMin(install::Bar bar, int value) override { bars[int(bar)].min = value; }
   void SetBarMax(install::Bar bar, int value) override { bars[int(bar)].max = value; }
