@@ -1,0 +1,30 @@
+#include "vcl/win32/folder_picker.h"
+
+#include <shlobj.h>
+
+#include "vcl/win32/text1252.h"
+
+namespace vcl::win32 {
+
+std::optional<std::string> PickFolder(HWND owner, const std::wstring& title) {
+  BROWSEINFOW bi = {};
+  bi.hwndOwner = owner;
+  bi.pidlRoot = nullptr;  // the desktop
+  bi.lpszTitle = title.c_str();
+  bi.ulFlags = BIF_RETURNONLYFSDIRS;
+  PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
+  if (!pidl) return std::nullopt;
+  wchar_t path[MAX_PATH] = {};
+  BOOL ok = SHGetPathFromIDListW(pidl, path);
+  CoTaskMemFree(pidl);
+  if (!ok || !path[0]) return std::nullopt;
+  if (auto exact = NarrowExact(path)) return exact;
+  wchar_t short_path[MAX_PATH] = {};
+  DWORD n = GetShortPathNameW(path, short_path, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) {
+    if (auto exact = NarrowExact(short_path)) return exact;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vcl::win32

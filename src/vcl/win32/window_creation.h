@@ -1,0 +1,25 @@
+// Making the windows: our window classes, the taskbar entry's window, a form's window with every
+// control's window and painter below it, and showing a form.
+#pragma once
+
+#include <windows.h>
+
+#include "vcl/vcl.h"
+#include "vcl/win32/peers.h"
+
+#undef MessageBox
+
+namespace vcl::win32 {
+
+// Registers "CwForm", "CwContainer", "CwProgressBar" and "CwApplication" (once).
+void RegisterClasses(Impl& impl);
+// The zero-size, shown application window that stands for the program on the taskbar (once);
+// impl.app_window stays null if the system refuses it.
+void EnsureAppWindow(Impl& impl);
+// Creates the windows of `form` and of its controls, once; null if the form's window cannot be
+// made (a control whose window cannot be made is left without one).
+WindowPeer* EnsureWindows(Impl& impl, Form& form);
+// Shows, activates and paints a form, with the focus on a usable control.
+void ShowForm(Impl& impl, WindowPeer& form);
+
+}  // namespace vcl::win32
