@@ -39,7 +39,7 @@ foreach(s ${cw_e2e_scenarios})
   list(GET parts 0 name)
   list(GET parts 1 filter)
   list(GET parts 2 env)
-  cw_wine_test(NAME e2e.${name} PROGRAM tests/e2e/cw_e2e.exe ARGS --gtest_filter=${filter}
+  cw_wine_test(NAME e2e.${name} PROGRAM tests/e2e/cw_e2e_tests.exe ARGS --gtest_filter=${filter}
     ENV CW_E2E_DIR=${CW_E2E_DIR} CW_DEMO_MANIFEST=${cw_e2e_manifest} CW_OWN_DISPLAY=1 ${env})
   # Each scenario has a virtual screen of its own: screenshots copy the screen, and no window
   # of another test may lie over the installer's.
