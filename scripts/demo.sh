@@ -29,14 +29,17 @@ echo "demo: installer packed: $setup"
 
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The prefix is made once. Wine links the user's Desktop and other folders to $HOME; plain
-# folders keep the demo's shortcuts inside the prefix.
+# folders keep the demo's shortcuts inside the prefix. Wine's own fonts go in every time, so a
+# prefix made before them gets them too.
 make_prefix() {
-  [ -f "$prefix/system.reg" ] && return 0
-  wineboot -i > /dev/null 2>&1
-  wineserver -w
-  for l in "$prefix"/drive_c/users/*/*; do
-    if [ -L "$l" ]; then rm -f "$l" && mkdir -p "$l"; fi
-  done
+  if [ ! -f "$prefix/system.reg" ]; then
+    wineboot -i > /dev/null 2>&1
+    wineserver -w
+    for l in "$prefix"/drive_c/users/*/*; do
+      if [ -L "$l" ]; then rm -f "$l" && mkdir -p "$l"; fi
+    done
+  fi
+  "$root/scripts/wine-fonts.sh" "$prefix"
 }
 
 if [ -n "${DISPLAY:-}" ]; then

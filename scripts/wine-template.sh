@@ -3,8 +3,9 @@
 # Mono and Gecko are not wanted (their install prompts would hang a headless run).
 set -euo pipefail
 dir=$1
-# A template made by an older version of this script is made again.
-stamp=$(sha1sum < "$0" | cut -c1-40)
+here=$(cd "$(dirname "$0")" && pwd)
+# A template made by an older version of this script (or of the fonts it adds) is made again.
+stamp=$(cat "$0" "$here/wine-fonts.sh" | sha1sum | cut -c1-40)
 [ "$(cat "$dir/.ready" 2>/dev/null)" = "$stamp" ] && exit 0
 rm -rf "$dir"
 export WINEPREFIX=$dir WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -16,4 +17,5 @@ wineserver -w
 for l in "$dir"/drive_c/users/*/*; do
   if [ -L "$l" ]; then rm -f "$l" && mkdir -p "$l"; fi
 done
+"$here/wine-fonts.sh" "$dir"
 echo "$stamp" > "$dir/.ready"
