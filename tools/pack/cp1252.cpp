@@ -40,37 +40,46 @@ std::string CodePoint(uint32_t cp) {
   return buffer;
 }
 
+// Decodes the UTF-8 sequence at `text[i]` into `cp` and its byte count; false when it is not
+// UTF-8 (a stray byte, a cut sequence, an overlong form, a surrogate, a value past U+10FFFF).
+bool DecodeUtf8(const std::string& text, size_t i, uint32_t& cp, size_t& length) {
+  auto b = static_cast<unsigned char>(text[i]);
+  if (b < 0x80) {
+    cp = b, length = 1;
+  } else if ((b & 0xE0) == 0xC0) {
+    cp = b & 0x1F, length = 2;
+  } else if ((b & 0xF0) == 0xE0) {
+    cp = b & 0x0F, length = 3;
+  } else if ((b & 0xF8) == 0xF0) {
+    cp = b & 0x07, length = 4;
+  } else {
+    return false;
+  }
+  if (i + length > text.size()) return false;
+  for (size_t k = 1; k < length; ++k) {
+    auto c = static_cast<unsigned char>(text[i + k]);
+    if ((c & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  return cp >= kMin[length] && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
+}
+
+void AppendEscape(std::string& out, const char* format, unsigned value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  out += buffer;
+}
+
 }  // namespace
 
 std::optional<std::string> Utf8ToCp1252(const std::string& text, std::string* bad) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
-    auto b = static_cast<unsigned char>(text[i]);
-    uint32_t cp;
-    size_t length;
-    if (b < 0x80) {
-      cp = b, length = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F, length = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F, length = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07, length = 4;
-    } else {
-      length = 0;
-    }
-    bool valid = length != 0 && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      auto c = static_cast<unsigned char>(text[i + k]);
-      if ((c & 0xC0) != 0x80) valid = false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (cp < kMin[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
-      valid = false;
-    if (!valid) {
+    uint32_t cp = 0;
+    size_t length = 0;
+    if (!DecodeUtf8(text, i, cp, length)) {
       if (bad) *bad = "invalid UTF-8 at byte " + std::to_string(i + 1);
       return std::nullopt;
     }
@@ -92,6 +101,42 @@ std::string Cp1252ToUtf8(const std::string& bytes) {
     uint32_t cp = b;
     if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0) cp = kHigh[b - 0x80];
     AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+std::string EscapedUtf8(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    uint32_t cp = 0;
+    size_t length = 0;
+    if (!DecodeUtf8(text, i, cp, length)) {
+      AppendEscape(out, "\\x%02X", static_cast<unsigned char>(text[i]));
+      ++i;
+      continue;
+    }
+    if (cp < 0x20 || cp == 0x7F) {
+      AppendEscape(out, "\\x%02X", cp);
+    } else if (cp >= 0x80 && cp < 0xA0) {
+      AppendEscape(out, "\\u%04X", cp);
+    } else {
+      out.append(text, i, length);
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::string EscapedCp1252(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] == 0)) {
+      AppendEscape(out, "\\x%02X", b);
+    } else {
+      out += Cp1252ToUtf8(std::string(1, c));
+    }
   }
   return out;
 }

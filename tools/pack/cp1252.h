@@ -16,4 +16,13 @@ std::optional<std::string> Utf8ToCp1252(const std::string& text, std::string* ba
 // on, as Windows maps them. Never fails.
 std::string Cp1252ToUtf8(const std::string& bytes);
 
+// UTF-8 `text` as a terminal may be shown it: control characters (below U+0020, U+007F, U+0080
+// to U+009F) and bytes that are not UTF-8 are written as escapes ("\x01", "\u0085", "\xE9");
+// everything else is kept. Never fails.
+std::string EscapedUtf8(const std::string& text);
+
+// The UTF-8 of Windows-1252 `bytes` with control characters and the five unassigned bytes written
+// as "\xNN" escapes. Never fails.
+std::string EscapedCp1252(const std::string& bytes);
+
 }  // namespace pack

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "payload/layout.h"
+#include "payload/stored_path.h"
 #include "tools/pack/cp1252.h"
 
 namespace pack {
@@ -13,18 +15,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string StoredPath(const std::string& utf8, const std::string& where) {
+// The Windows-1252 bytes of a stored path. `whole` says it names a file, so the stored-path rule
+// applies; a folder line's stored folder is only the start of its files' paths.
+std::string StoredPath(const std::string& utf8, const std::string& where, bool whole = true) {
   if (utf8.empty()) throw PackError(where + ": empty stored path");
   std::string bad;
   auto bytes = Utf8ToCp1252(utf8, &bad);
   if (!bytes)
-    throw PackError(where + ": stored path \"" + utf8 + "\" holds a character Windows-1252 "
-                    "cannot hold (" + bad + ")");
+    throw PackError(where + ": stored path \"" + EscapedUtf8(utf8) +
+                    "\" holds a character Windows-1252 cannot hold (" + bad + ")");
   if (bytes->size() >= payload::kPathFieldSize)
     throw PackError(where + ": stored path is " + std::to_string(bytes->size()) +
                     " bytes long; it must stay under " +
                     std::to_string(payload::kPathFieldSize));
+  const payload::PathFault fault = whole ? payload::CheckStoredPath(*bytes) : payload::PathFault::kNone;
+  if (fault != payload::PathFault::kNone)
+    throw PackError(where + ": stored path \"" + EscapedUtf8(utf8) + "\" is refused: " +
+                    payload::Describe(fault));
   return *bytes;
+}
+
+// A stored path as Windows compares file names: the letters of Windows-1252 in one case.
+std::string FoldCase(std::string path) {
+  for (char& c : path) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 'a' && b <= 'z') b -= 0x20;
+    else if (b >= 0xE0 && b <= 0xFE && b != 0xF7) b -= 0x20;  // a-grave to thorn
+    else if (b == 0x9A || b == 0x9C || b == 0x9E) b -= 0x10;  // s, oe, z with caron/ligature
+    else if (b == 0xFF) b = 0x9F;                             // y with diaeresis
+    c = static_cast<char>(b);
+  }
+  return path;
 }
 
 void ExpandFolder(const std::string& stored_folder, const fs::path& folder, int line,
@@ -45,7 +66,7 @@ void ExpandFolder(const std::string& stored_folder, const fs::path& folder, int 
   for (const std::string& r : relative) {
     std::string stored = prefix + r;
     std::replace(stored.begin(), stored.end(), '/', '\\');
-    out.push_back({StoredPath(stored, where + " (" + r + ")"), (folder / r).string(), line});
+    out.push_back({StoredPath(stored, where + " (" + EscapedUtf8(r) + ")"), (folder / r).string(), line});
   }
 }
 
@@ -74,11 +95,23 @@ std::vector<ManifestEntry> ParseManifest(const std::string& text, const std::str
     if (source_path.is_relative() && folder != ".") source_path = fs::path(folder) / source_path;
     if (source.back() == '/') {
       if (stored.empty()) throw PackError(where + ": empty stored path");
-      StoredPath(stored, where);  // the folder itself must be a valid stored path
+      StoredPath(stored, where, /*whole=*/false);  // each file's path is checked whole
       ExpandFolder(stored, source_path, number, where, out);
     } else {
       out.push_back({StoredPath(stored, where), source_path.string(), number});
     }
+  }
+  if (out.empty()) throw PackError(name + ": no entries; an installer carries at least one file");
+  // Two entries for one destination: the second would overwrite the first on every machine.
+  std::map<std::string, size_t> seen;  // folded stored path -> its first entry
+  for (size_t i = 0; i < out.size(); ++i) {
+    auto [first, fresh] = seen.emplace(FoldCase(out[i].stored_path), i);
+    if (fresh) continue;
+    const ManifestEntry& earlier = out[first->second];
+    throw PackError(name + ":" + std::to_string(out[i].line) + ": stored path \"" +
+                    EscapedCp1252(out[i].stored_path) + "\" is stored already by line " +
+                    std::to_string(earlier.line) +
+                    (earlier.stored_path == out[i].stored_path ? "" : " (letter case aside)"));
   }
   return out;
 }

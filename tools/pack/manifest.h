@@ -18,7 +18,7 @@ class PackError : public std::runtime_error {
 };
 
 struct ManifestEntry {
-  std::string stored_path;  // Windows-1252, 1 to 259 bytes
+  std::string stored_path;  // Windows-1252, 1 to 259 bytes, keeps the stored-path rule
   std::string source;       // host path of the file to carry
   int line = 0;             // line of the manifest it comes from, 1-based
 };
@@ -26,8 +26,10 @@ struct ManifestEntry {
 // Parses manifest text; `folder` is the folder relative sources are taken from, `name` is used in
 // messages ("<name>:<line>: ..."). Folder lines are expanded by reading the folder.
 // Throws PackError for a line without its TAB or with a second one, an empty stored path or
-// source, a stored path that is not valid UTF-8, holds a character Windows-1252 cannot hold, or
-// takes 260 bytes or more, and for a folder that cannot be read.
+// source, a stored path that is not valid UTF-8, holds a character Windows-1252 cannot hold,
+// takes 260 bytes or more or breaks the stored-path rule (payload/stored_path.h), two entries
+// whose stored paths differ in letter case at most, no entry at all, and for a folder that cannot
+// be read. Texts from the manifest appear in messages escaped (pack::EscapedUtf8).
 std::vector<ManifestEntry> ParseManifest(const std::string& text, const std::string& folder,
                                          const std::string& name);
 

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/pack/cp1252.h"
+#include "tests/unit/payload/stored_path_cases.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,7 +46,7 @@ TEST(Manifest, LinesCommentsAndSources) {
   EXPECT_EQ(e[2].stored_path, "C:\\A\\D\xC9MO \x96 trois.txt");
   EXPECT_EQ(e[2].source, "/m/sub dir/trois.txt");
   EXPECT_EQ(e[2].line, 6);
-  EXPECT_EQ(Parse(std::string(259, 'p') + "\tx")[0].stored_path.size(), 259u);
+  EXPECT_EQ(Parse("C:\\" + std::string(256, 'p') + "\tx")[0].stored_path.size(), 259u);
 }
 
 TEST(Manifest, RefusalsNameTheLine) {
@@ -67,6 +70,59 @@ TEST(Manifest, RefusalsNameTheLine) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
     }
   }
+}
+
+// The packer refuses exactly the stored paths the installer would not install, naming the line
+// and never echoing a control character.
+TEST(Manifest, StoredPathRule) {
+  for (const storedpathcases::Case& c : storedpathcases::Cases()) {
+    const std::string text = "# product\n" + pack::Cp1252ToUtf8(c.path) + "\tsource.bin\n";
+    SCOPED_TRACE(pack::EscapedCp1252(c.path));
+    if (c.fault == payload::PathFault::kNone) {
+      EXPECT_EQ(Parse(text).at(0).stored_path, c.path);
+      continue;
+    }
+    try {
+      Parse(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const pack::PackError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("m.txt:2: ", 0), 0u) << message;
+      for (char ch : message) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << message;
+    }
+  }
+  // A folder line's files are checked whole; the folder may be a drive's root.
+  TempFolder box;
+  box.Write("root/ok.txt", "fine");
+  box.Write("devices/CON.txt", "device");
+  EXPECT_EQ(Parse("C:\\\troot/\n", box.path).at(0).stored_path, "C:\\ok.txt");
+  try {
+    Parse("# c\nC:\\P\tdevices/\n", box.path);
+    ADD_FAILURE() << "accepted";
+  } catch (const pack::PackError& e) {
+    EXPECT_NE(std::string(e.what()).find("m.txt:2 (CON.txt): "), std::string::npos) << e.what();
+  }
+}
+
+TEST(Manifest, DuplicatesAndEmptiness) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\A\\x.txt\ta\nC:\\B\\x.txt\tb\nC:\\A\\x.txt\tc\n",
+       "m.txt:3: stored path \"C:\\A\\x.txt\" is stored already by line 1"},
+      {u8"C:\\Donn\u00e9es\\x.txt\ta\n# c\nc:\\DONN\u00c9ES\\X.TXT\tb\n",
+       u8"m.txt:3: stored path \"c:\\DONN\u00c9ES\\X.TXT\" is stored already by line 1 (letter case aside)"},
+      {"", "m.txt: no entries"},
+      {"# only a comment\n\n", "m.txt: no entries"},
+      {"C:\\a\\x\x01y\tb\n", "\\x01"},  // escaped in the message
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      Parse(text);
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const pack::PackError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(Parse("C:\\A\\x.txt\ta\nC:\\A\\x.txt.bak\tb\nD:\\A\\x.txt\tc\n").size(), 3u);
 }
 
 TEST(Manifest, FolderLineTakesEveryFileInByteOrder) {
