@@ -1,8 +1,10 @@
-// The end of an installation: the Run-key marker goes and the companion programs that do not run
-// are started from the system folder.
+// The end of an installation, complete or stopped half-way: the Run-key marker goes and companion
+// programs are started from the system folder.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -12,5 +14,12 @@ namespace install {
 // running, asks the shell to open system folder + "\" + name, owned by `owner_window`. A start
 // that fails is passed over. Never throws by itself.
 void CloseInstallation(platform::Platform& platform, uintptr_t owner_window);
+
+// For an installation that stops half-way: deletes the "Wait" marker, then starts again each of
+// the `ended` companion programs (those the installation ended) that is not running, as
+// CloseInstallation starts them. Programs that were not running before stay stopped. Never
+// throws by itself.
+void AbandonInstallation(platform::Platform& platform, uintptr_t owner_window,
+                         const std::vector<std::string>& ended);
 
 }  // namespace install

@@ -7,6 +7,7 @@
 #include "payload/inflate.h"
 #include "payload/layout.h"
 #include "payload/reader.h"
+#include "payload/stored_path.h"
 #include "profile/profile.h"
 
 namespace install {
@@ -52,7 +53,7 @@ class Extraction {
   // holds more than one entry, and no more memory than the largest entry so far.
   std::unique_ptr<uint8_t[]> compressed_;
   size_t compressed_capacity_ = 0;  // bytes
-  uint64_t file_size_ = 0;
+  uint64_t payload_end_ = 0;  // where the trailer begins: no entry reaches past it
   uint64_t offset_ = 0;
   bool next_known_ = true;  // false when the header in hand could not be read
   int64_t last_pump_ = 0;
@@ -64,16 +65,19 @@ void Extraction::Entry(int32_t i, std::string& name, bool& told) {
   // Until the header is read, the next one cannot be found.
   next_known_ = false;
   const std::optional<payload::EntryHeader> read =
-      payload::ReadEntryHeaderAt(*file_, header_at, file_size_);
+      payload::ReadEntryHeaderAt(*file_, header_at, payload_end_);
   if (!read) throw cw::IoError("Read beyond end of file");
   const payload::EntryHeader& header = *read;
+  // A path that breaks the stored-path rule is nowhere to write, and no packer wrote this
+  // header: its sizes cannot be trusted to find the next one either.
+  if (!payload::IsSoundStoredPath(header.stored_path)) throw cw::Error("Damaged entry header");
   name = Destination(header.stored_path);
 
   // The next header follows this entry's compressed bytes, whatever happens to them.
   const uint64_t data_at = header_at + payload::kEntryHeaderSize;
   offset_ = payload::NextEntryOffset(header_at, header.compressed_size);
   next_known_ = true;
-  if (!payload::EndsBy(data_at, header.compressed_size, file_size_))
+  if (!payload::EndsBy(data_at, header.compressed_size, payload_end_))
     throw cw::IoError("Read beyond end of file");
 
   // Sized before the first byte is read, left uninitialised: every byte is read into it before
@@ -124,7 +128,8 @@ void Extraction::Run() {
   view_.RepaintWindow();
 
   file_ = p_.files.OpenRead(p_.system.ModuleFileName());
-  file_size_ = file_->Size();
+  const uint64_t file_size = file_->Size();
+  payload_end_ = file_size < payload::kTrailerSize ? 0 : file_size - payload::kTrailerSize;
   file_->Seek(c_.payload_start);
   offset_ = c_.payload_start;
   view_.SetBarMax(Bar::kFiles, c_.entry_count);
@@ -148,6 +153,9 @@ void Extraction::Run() {
       if (!told) failures_.files.push_back(name);
     }
   }
+  // Every counted entry was walked; a sound payload ends exactly where the trailer begins.
+  if (c_.entry_count > 0 && failures_.unread_first == 0 && offset_ != payload_end_)
+    failures_.damaged_after = c_.entry_count;
   file_.reset();
   scratch_.reset();
   compressed_.reset();

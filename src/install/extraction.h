@@ -28,7 +28,10 @@ inline constexpr int kPumpIntervalMs = 50;
 
 // Runs from the page switch to "Finished". An entry that cannot be read, written or verified
 // ends that entry only and is named in `failures.files` by its destination; from an entry whose
-// header cannot be read on, the entries are named in `failures.unread_first/last`. Throws
+// header cannot be read, or whose stored path breaks the stored-path rule, on, the entries are
+// named in `failures.unread_first/last` and nothing more is written. No entry is read past the
+// start of the trailer; when the last counted entry does not end there, `failures.damaged_after`
+// is the entry count. Throws
 // cw::Error (cw::IoError) when the installer file cannot be opened, sized or positioned at the
 // payload start; the file is closed and the status line is not set to "Finished".
 void RunExtraction(Context& context, Failures& failures);

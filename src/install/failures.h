@@ -14,7 +14,15 @@ struct Failures {
   // Entries unread_first to unread_last (numbered from 1; 0 when none) whose headers could not
   // be read: the installer file ends before them, so where they were to go is not known.
   int32_t unread_first = 0, unread_last = 0;
-  bool empty() const { return files.empty() && shortcuts.empty() && unread_first == 0; }
+  // When the last counted entry ends elsewhere than at the trailer (entries left over, or a size
+  // that led the walk astray), the entry count; 0 when the walk ended at the trailer or was cut
+  // short by an unread header (then the range above tells it).
+  int32_t damaged_after = 0;
+  std::vector<std::string> programs;  // companion programs that could not be ended
+  bool empty() const {
+    return files.empty() && shortcuts.empty() && unread_first == 0 && damaged_after == 0 &&
+           programs.empty();
+  }
 };
 
 }  // namespace install

@@ -29,11 +29,17 @@ void RunInstallation(Context& context) {
   platform::Platform& p = context.platform;
 
   SetRunKeyValue(p.registry, profile::kRunKeyMarker, "", RunKeyMode::kWrite);
-  StopProductPrograms(p.processes, p.clock, context.view);
+  const StoppedPrograms stopped = StopProductPrograms(p.processes, p.clock, context.view);
 
   Failures failures;
-  RunExtraction(context, failures);
-  RunDesktopIntegration(context, failures);
+  failures.programs = stopped.still_running;
+  try {
+    RunExtraction(context, failures);
+    RunDesktopIntegration(context, failures);
+  } catch (...) {
+    AbandonInstallation(p, context.view.OwnerWindow(), stopped.ended);
+    throw;
+  }
   CloseInstallation(p, context.view.OwnerWindow());
   if (context.finish) context.finish(failures);
 }

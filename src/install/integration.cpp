@@ -30,23 +30,27 @@ class Integration {
     }
   }
 
-  // The three properties of a shortcut to installation folder + `target`.
-  void SetProperties(platform::ShellLink& link, const char* target) {
+  // Sets the three properties of a shortcut to installation folder + `target`, all three
+  // whatever each answers; false when the object refused any of them.
+  bool SetProperties(platform::ShellLink& link, const char* target) {
     std::string path = view_.InstallFolder() + target;
-    link.SetPath(path);
-    link.SetWorkingDirectory(path.substr(0, path.find_last_of('\\') + 1));
-    link.SetIconLocation(path, 0);
+    bool ok = link.SetPath(path);
+    ok = link.SetWorkingDirectory(path.substr(0, path.find_last_of('\\') + 1)) && ok;
+    ok = link.SetIconLocation(path, 0) && ok;
+    return ok;
   }
 
-  // Saves `link` as the shortcut of `row` and records its path in the settings file.
-  void Save(platform::ShellLink& link, const profile::Shortcut& row) {
+  // Saves `link` as the shortcut of `row` and records its path in the settings file. A link
+  // whose properties could not all be set (`complete` false) is not saved and fails like one
+  // whose save fails.
+  void Save(platform::ShellLink& link, bool complete, const profile::Shortcut& row) {
     std::optional<std::string> folder = p_.shell.SpecialFolderPath(ShellFolderOf(row.folder));
     if (!folder) {
       failures_.shortcuts.push_back(row.link_path + 1);  // no folder to name: the link itself
       return;
     }
     std::string link_path = *folder + row.link_path;
-    if (!link.Save(link_path)) failures_.shortcuts.push_back(link_path);
+    if (!complete || !link.Save(link_path)) failures_.shortcuts.push_back(link_path);
     WriteSetting("ShortCut", row.settings_key, link_path);
   }
 
@@ -79,15 +83,15 @@ void Integration::Run() {
   // Rows 0 (desktop, optional) and 1 are the same object saved twice.
   const auto& rows = profile::kShortcuts;
   std::unique_ptr<platform::ShellLink> link = p_.shell.CreateShellLink();
-  SetProperties(*link, rows[0].target);
-  if (view_.DesktopShortcutWanted()) Save(*link, rows[0]);
+  const bool complete = SetProperties(*link, rows[0].target);
+  if (view_.DesktopShortcutWanted()) Save(*link, complete, rows[0]);
   Step(1);
-  Save(*link, rows[1]);
+  Save(*link, complete, rows[1]);
   Step(2);
   for (size_t r = 2; r < rows.size(); ++r) {
     link = p_.shell.CreateShellLink();  // the previous object goes once the new one exists
-    SetProperties(*link, rows[r].target);
-    Save(*link, rows[r]);
+    const bool row_complete = SetProperties(*link, rows[r].target);
+    Save(*link, row_complete, rows[r]);
     Step(int(r) + 1);
   }
   link.reset();

@@ -36,19 +36,19 @@ void EndProcessesByName(platform::Processes& processes, const std::string& name)
   }
 }
 
-std::vector<std::string> StopProductPrograms(platform::Processes& processes, platform::Clock& clock,
-                                             WizardView& view) {
+StoppedPrograms StopProductPrograms(platform::Processes& processes, platform::Clock& clock,
+                                    WizardView& view) {
   EndProcessesByName(processes, profile::kMainProgram);
-  std::vector<std::string> still_running;
+  StoppedPrograms result;
   for (const char* companion : profile::kCompanionPrograms) {
     // The first new look comes at once after ending (most programs are gone by then); later
     // attempts wait a little, keep the window answering, and stop at the bound.
     int64_t start = clock.TickMs();
-    bool first = true;
+    bool first = true, gone = true;
     while (IsProcessRunning(processes, companion)) {
       if (!first) {
         if (clock.TickMs() - start >= kCompanionStopBoundMs) {
-          still_running.push_back(companion);
+          gone = false;
           break;
         }
         view.HandlePendingMessages();
@@ -57,8 +57,13 @@ std::vector<std::string> StopProductPrograms(platform::Processes& processes, pla
       first = false;
       EndProcessesByName(processes, companion);
     }
+    if (!gone) {
+      result.still_running.push_back(companion);
+    } else if (!first) {
+      result.ended.push_back(companion);
+    }
   }
-  return still_running;
+  return result;
 }
 
 }  // namespace install

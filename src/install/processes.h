@@ -25,11 +25,17 @@ inline constexpr int kCompanionStopBoundMs = 3000;
 // Pause between two attempts on the same companion program; messages are handled before it.
 inline constexpr int kCompanionRetryPauseMs = 50;
 
+// What stopping the product's programs did to the companion programs, each list in profile order.
+struct StoppedPrograms {
+  std::vector<std::string> ended;          // were running and are gone now
+  std::vector<std::string> still_running;  // could not be ended within the bound
+};
+
 // Stops the product's programs: the main program once, then each companion program in profile
 // order, ended and looked for again until it is gone or kCompanionStopBoundMs have passed on
-// `clock`. Returns the companion programs still running at the end (the installation goes on
-// regardless). Never throws by itself; exceptions of `view.HandlePendingMessages` pass.
-std::vector<std::string> StopProductPrograms(platform::Processes& processes, platform::Clock& clock,
-                                             WizardView& view);
+// `clock`. The installation goes on whatever the result. Never throws by itself; exceptions of
+// `view.HandlePendingMessages` pass.
+StoppedPrograms StopProductPrograms(platform::Processes& processes, platform::Clock& clock,
+                                    WizardView& view);
 
 }  // namespace install

@@ -109,7 +109,7 @@ void AppendList(Language language, const TextPair& intro, const std::vector<std:
   if (!out.empty()) out += "\n\n";
   out += intro.In(language);
   const size_t listed = names.size() < kFailureReportListed ? names.size() : kFailureReportListed;
-  for (size_t i = 0; i < listed; ++i) out += "\n" + names[i];
+  for (size_t i = 0; i < listed; ++i) out += "\n" + ShownName(names[i]);
   if (names.size() > listed) {
     out += "\n";
     out += kMorePrefix.In(language);
@@ -119,6 +119,18 @@ void AppendList(Language language, const TextPair& intro, const std::vector<std:
 }
 
 }  // namespace
+
+std::string ShownName(const std::string& name) {
+  std::string shown = name;
+  for (char& c : shown) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127 || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+      c = '?';
+  }
+  if (shown.size() <= kShownNameMax) return shown;
+  constexpr size_t kHead = 30, kCut = 3, kTail = kShownNameMax - kHead - kCut;
+  return shown.substr(0, kHead) + "..." + shown.substr(shown.size() - kTail);
+}
 
 std::string FailureReport(Language language, const install::Failures& failures) {
   const auto pick = [language](const TextPair& t) { return t.In(language); };
@@ -132,7 +144,12 @@ std::string FailureReport(Language language, const install::Failures& failures) 
     files.push_back(entries + pick(kUnreadEntriesOf));
   }
   std::string out;
+  AppendList(language, kNotEndedIntro, failures.programs, out);
   AppendList(language, kFailedFilesIntro, files, out);
+  if (failures.damaged_after > 0) {
+    if (!out.empty()) out += "\n\n";
+    out += pick(kDamagedAfter) + std::to_string(failures.damaged_after) + pick(kDamagedAfterEnd);
+  }
   AppendList(language, kFailedShortcutsIntro, failures.shortcuts, out);
   return out;
 }

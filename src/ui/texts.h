@@ -93,6 +93,13 @@ inline constexpr TextPair kUnreadEntry = {"entry ", "élément "};
 inline constexpr TextPair kUnreadEntries = {"entries ", "éléments "};
 inline constexpr TextPair kUnreadEntriesTo = {" to ", " à "};
 inline constexpr TextPair kUnreadEntriesOf = {" of the installer file", " du fichier d'installation"};
+// A walk of the entries that did not end at the trailer: kDamagedAfter, the entry count, then
+// kDamagedAfterEnd.
+inline constexpr TextPair kDamagedAfter = {"The installer file is damaged after entry ",
+                                           "Le fichier d'installation est endommagé après l'élément "};
+inline constexpr TextPair kDamagedAfterEnd = {".", "."};
+inline constexpr TextPair kNotEndedIntro = {"These programs could not be ended:",
+                                            "Ces programmes n'ont pas pu être arrêtés :"};
 inline constexpr TextPair kCompletedWithErrors = {"The installation ended with errors.",
                                                   "Installation terminée avec des erreurs."};
 
@@ -102,10 +109,18 @@ namespace ui {
 
 // How many names of each list the failure report shows before "... and N more".
 inline constexpr size_t kFailureReportListed = 15;
+// Names longer than this many characters are shown cut in the middle, "C:\Pro...\file.dll".
+inline constexpr size_t kShownNameMax = 100;
 
-// The message that tells the user which destination files (then the entries of the installer
-// file that could not be read) and which shortcuts failed, in `language`; a list that is empty
-// is left out. Never fails.
+// `name` as the user is shown it: every byte that Windows-1252 does not print (below 32, 127 and
+// the five unassigned 81 8D 8F 90 9D) becomes "?", and a name longer than kShownNameMax keeps
+// its beginning and its end around "...", kShownNameMax characters in all. Never fails.
+std::string ShownName(const std::string& name);
+
+// The message that tells the user which companion programs could not be ended, which destination
+// files (then the entries of the installer file that could not be read) failed, after which entry
+// the installer file is damaged, and which shortcuts failed, in `language`; a list that is empty
+// is left out, every name is shown by ShownName. Never fails.
 std::string FailureReport(Language language, const install::Failures& failures);
 
 }  // namespace ui

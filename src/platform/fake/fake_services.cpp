@@ -47,19 +47,22 @@ class FakeLink : public platform::ShellLink {
   ~FakeLink() override { --shell_.links_alive; }
 
   bool SetPath(const std::string& path) override {
-    state_.path = path;
     ++state_.properties_set;
+    if (shell_.refuse_paths.count(path)) return false;
+    state_.path = path;
     return true;
   }
   bool SetWorkingDirectory(const std::string& folder) override {
-    state_.working_dir = folder;
     ++state_.properties_set;
+    if (shell_.refuse_working_dirs.count(folder)) return false;
+    state_.working_dir = folder;
     return true;
   }
   bool SetIconLocation(const std::string& path, int index) override {
+    ++state_.properties_set;
+    if (shell_.refuse_icons.count(path)) return false;
     state_.icon_path = path;
     state_.icon_index = index;
-    ++state_.properties_set;
     return true;
   }
   bool Save(const std::string& link_path) override {

@@ -92,6 +92,8 @@ class FakeShell : public platform::Shell {
   std::map<platform::SpecialFolder, std::string> folders;
   int fail_create_from = 0;           // CreateShellLink throws from this object on (1-based; 0 never)
   std::set<std::string> fail_saves;   // save paths whose Save fails
+  // Values the link objects refuse (the Set* call returns false, the value is not taken).
+  std::set<std::string> refuse_paths, refuse_working_dirs, refuse_icons;
 
   // Record.
   int links_created = 0;

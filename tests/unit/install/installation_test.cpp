@@ -10,8 +10,10 @@
 #include "install/extraction.h"
 #include "install/processes.h"
 #include "payload/inflate.h"
+#include "payload/layout.h"
 #include "profile/profile.h"
 #include "tests/unit/install/fixture.h"
+#include "tests/unit/payload/stored_path_cases.h"
 
 // The largest single allocation made while `g_watch_allocations` is set: an entry whose size
 // lies past the end of the installer file must not be given memory. And the bytes held through
@@ -267,20 +269,25 @@ struct FaultCase {
   std::vector<std::string> failed_shortcuts;
   int files_position;
   int steps_position;
-  bool marker_left;
   std::function<void(Engine&)> also = {};
 };
+
+// Changes the compressed size in entry `index`'s header (0-based) by `delta` bytes.
+void AddToCompressedSize(BuiltInstaller& b, size_t index, int delta) {
+  auto* at = reinterpret_cast<uint8_t*>(&b.bytes[b.header_offsets[index] + 520]);
+  payload::WriteU32(at, payload::ReadU32(at) + uint32_t(delta));
+}
 
 TEST(Installation, FaultMatrix) {
   const std::string menu = kPrograms + "\\Vantorel\\Glimmerfold DEMO\\";
   const FaultCase cases[] = {
       {"Run key missing",
        [](Engine& e, BuiltInstaller&) { e.fakes.registry.RemoveRunKey(); },
-       std::nullopt, {}, {}, 3, 7, false,
+       std::nullopt, {}, {}, 3, 7,
        [](Engine& e) { EXPECT_EQ(e.fakes.registry.keys.count(profile::kRunKey), 0u); }},
       {"marker write refused",
        [](Engine& e, BuiltInstaller&) { e.fakes.registry.refuse_write.insert("Wait"); },
-       "Failed to set data for 'Wait'", {}, {}, 0, 0, false,
+       "Failed to set data for 'Wait'", {}, {}, 0, 0,
        [](Engine& e) {
          EXPECT_EQ(e.fakes.processes.snapshots, 0);
          EXPECT_TRUE(e.fakes.files.created.empty());
@@ -292,14 +299,19 @@ TEST(Installation, FaultMatrix) {
          e.fakes.processes.Add("KELRUN.EXE");
          e.fakes.processes.unkillable.insert("KELRUN.EXE");
        },
-       std::nullopt, {}, {}, 3, 7, false,
+       std::nullopt, {}, {}, 3, 7,
        [](Engine& e) {
+         EXPECT_EQ(e.failures.programs, (std::vector<std::string>{"kelrun.exe"}));
          ASSERT_EQ(e.fakes.shell.opened.size(), 2u);  // not started a second time
          EXPECT_EQ(e.fakes.shell.opened[0].file, "C:\\WINDOWS\\system32\\melrun.exe");
        }},
+      // Cut, with a trailer after the cut: no entry is read past its start.
       {"payload cut inside entry 2",
-       [](Engine&, BuiltInstaller& b) { b.bytes.resize(b.header_offsets[1] + 532 + 100); },
-       std::nullopt, {kIsoPath}, {}, 1, 7, false,
+       [](Engine&, BuiltInstaller& b) {
+         b.bytes.resize(b.header_offsets[1] + 532 + 100);
+         b.bytes += installtest::Trailer(b.entry_count, b.payload_start);
+       },
+       std::nullopt, {kIsoPath}, {}, 1, 7,
        [](Engine& e) {
          EXPECT_EQ(e.failures.unread_first, 3);
          EXPECT_EQ(e.failures.unread_last, 3);
@@ -308,18 +320,44 @@ TEST(Installation, FaultMatrix) {
          EXPECT_EQ(e.view.Status(StatusLine::kFiles), "Finished");
        }},
       {"payload cut inside the header of entry 3",
-       [](Engine&, BuiltInstaller& b) { b.bytes.resize(b.header_offsets[2] + 100); },
-       std::nullopt, {}, {}, 2, 7, false,
+       [](Engine&, BuiltInstaller& b) {
+         b.bytes.resize(b.header_offsets[2] + 100);
+         b.bytes += installtest::Trailer(b.entry_count, b.payload_start);
+       },
+       std::nullopt, {}, {}, 2, 7,
        [](Engine& e) {
          EXPECT_EQ(e.failures.unread_first, 3);
          EXPECT_EQ(e.failures.unread_last, 3);
        }},
       {"entry count beyond the entries present",
        [](Engine&, BuiltInstaller& b) { b.entry_count = 6; },
-       std::nullopt, {}, {}, 3, 7, false,
+       std::nullopt, {}, {}, 3, 7,
        [](Engine& e) {
          EXPECT_EQ(e.failures.unread_first, 4);
          EXPECT_EQ(e.failures.unread_last, 6);
+       }},
+      {"entries left over after the last counted one",
+       [](Engine&, BuiltInstaller& b) { b.entry_count = 2; },
+       std::nullopt, {}, {}, 2, 7,
+       [](Engine& e) {
+         EXPECT_EQ(e.failures.damaged_after, 2);
+         EXPECT_EQ(e.failures.unread_first, 0);
+         EXPECT_EQ(e.fakes.files.ReadFile(kCompanionPath), std::nullopt);
+       }},
+      {"the last entry's size stops short of the trailer",
+       [](Engine&, BuiltInstaller& b) { AddToCompressedSize(b, 2, -10); },
+       std::nullopt, {kCompanionPath}, {}, 3, 7,
+       [](Engine& e) { EXPECT_EQ(e.failures.damaged_after, 3); }},
+      {"a size that leads the walk astray",
+       [](Engine&, BuiltInstaller& b) { AddToCompressedSize(b, 1, 1); },
+       std::nullopt, {}, {}, 2, 7,
+       [](Engine& e) {
+         // Entry 3's header is read one byte late: its path starts ":\WINDOWS", which breaks the
+         // stored-path rule and ends the walk; nothing is written for it.
+         EXPECT_EQ(e.failures.unread_first, 3);
+         EXPECT_EQ(e.failures.unread_last, 3);
+         EXPECT_EQ(e.failures.damaged_after, 0);
+         EXPECT_EQ(e.fakes.files.created.size(), 2u);
        }},
       {"CRC mismatch",
        [](Engine&, BuiltInstaller& b) {
@@ -327,24 +365,24 @@ TEST(Installation, FaultMatrix) {
          files[1].wrong_crc = true;
          b = BuildInstaller(files);
        },
-       std::nullopt, {kIsoPath}, {}, 3, 7, false,
+       std::nullopt, {kIsoPath}, {}, 3, 7,
        [](Engine& e) { EXPECT_EQ(e.fakes.files.ReadFile(kIsoPath), ThreeFiles()[1].content); }},
       {"destination locked",
        [](Engine& e, BuiltInstaller&) { e.fakes.files.locked.insert(kMainPath); },
-       std::nullopt, {kMainPath}, {}, 3, 7, false},
+       std::nullopt, {kMainPath}, {}, 3, 7},
       {"destination folder missing",
        [](Engine&, BuiltInstaller& b) {
          b = BuildInstaller({{"C:\\Nowhere\\x.dat", "x"}, {kMainPath, "main"}});
        },
-       std::nullopt, {"C:\\Nowhere\\x.dat"}, {}, 2, 7, false},
+       std::nullopt, {"C:\\Nowhere\\x.dat"}, {}, 2, 7},
       {"written file cannot be read back",
        [](Engine& e, BuiltInstaller&) { e.fakes.files.unopenable.insert(kCompanionPath); },
-       std::nullopt, {kCompanionPath}, {}, 2, 7, false},
+       std::nullopt, {kCompanionPath}, {}, 2, 7},
       {"installer file cannot be opened",
        [](Engine& e, BuiltInstaller&) {
          e.fakes.files.unopenable.insert(e.fakes.system.module_file);
        },
-       "Cannot open file \"C:\\Setup\\extractor.exe\". Access is denied.", {}, {}, 0, 0, true,
+       "Cannot open file \"C:\\Setup\\extractor.exe\". Access is denied.", {}, {}, 0, 0,
        [](Engine& e) {
          EXPECT_EQ(e.view.Status(StatusLine::kFiles), "Installation in progress...");
          EXPECT_EQ(e.fakes.shell.links_created, 0);
@@ -353,21 +391,20 @@ TEST(Installation, FaultMatrix) {
       {"payload start out of reach",
        [](Engine&, BuiltInstaller& b) { b.payload_start = 0x80000000u; },
        "Cannot move to offset 2147483648 in file \"C:\\Setup\\extractor.exe\".", {}, {}, 0, 0,
-       true,
        [](Engine& e) {
          EXPECT_EQ(e.fakes.files.open_files, 0);
          EXPECT_EQ(e.view.Status(StatusLine::kFiles), "Installation in progress...");
        }},
       {"no entries",
        [](Engine&, BuiltInstaller& b) { b.entry_count = -1; },
-       std::nullopt, {}, {}, 0, 7, false,
+       std::nullopt, {}, {}, 0, 7,
        [](Engine& e) {
          EXPECT_TRUE(e.fakes.files.FolderExists(kFolder + "\\Shared"));
          EXPECT_EQ(e.view.Status(StatusLine::kFiles), "Finished");
        }},
       {"first shell link cannot be had",
        [](Engine& e, BuiltInstaller&) { e.fakes.shell.fail_create_from = 1; },
-       "Unable to create a shell link object", {}, {}, 3, 0, true,
+       "Unable to create a shell link object", {}, {}, 3, 0,
        [](Engine& e) {
          EXPECT_TRUE(e.fakes.ini.writes.empty());
          EXPECT_EQ(e.view.Status(StatusLine::kSteps), "Create short cut");
@@ -375,37 +412,59 @@ TEST(Installation, FaultMatrix) {
        }},
       {"third shell link cannot be had",
        [](Engine& e, BuiltInstaller&) { e.fakes.shell.fail_create_from = 3; },
-       "Unable to create a shell link object", {}, {}, 3, 3, true,
+       "Unable to create a shell link object", {}, {}, 3, 3,
        [](Engine& e) { EXPECT_EQ(e.fakes.ini.writes.size(), 3u); }},
       {"a shortcut save fails",
        [menu](Engine& e, BuiltInstaller&) {
          e.fakes.shell.fail_saves.insert(menu + "Manual help.lnk");
        },
-       std::nullopt, {}, {menu + "Manual help.lnk"}, 3, 7, false,
+       std::nullopt, {}, {menu + "Manual help.lnk"}, 3, 7,
        [menu](Engine& e) {
          EXPECT_EQ(e.fakes.ini.Value(kSettings, "ShortCut", "LnkPDFhelp"), menu + "Manual help.lnk");
+       }},
+      {"a shortcut's icon is refused",
+       [](Engine& e, BuiltInstaller&) { e.fakes.shell.refuse_icons.insert(kFolder + "\\glfBurner.exe"); },
+       std::nullopt, {}, {menu + "Platterine DEMO.lnk"}, 3, 7,
+       [](Engine& e) {
+         EXPECT_EQ(e.fakes.shell.saved.size(), 4u);
+         EXPECT_EQ(e.fakes.shell.failed_saves.size(), 0u);  // not even tried
+       }},
+      {"the main program's target is refused: both of its shortcuts fail",
+       [](Engine& e, BuiltInstaller&) { e.fakes.shell.refuse_paths.insert(kMainPath); },
+       std::nullopt, {}, {kDesktop + "\\Vantorel Glimmerfold DEMO.lnk", menu + "Glimmerfold DEMO.lnk"},
+       3, 7,
+       [](Engine& e) { EXPECT_EQ(e.fakes.shell.saved.size(), 3u); }},
+      {"the working folder is refused: every shortcut fails",
+       [](Engine& e, BuiltInstaller&) { e.fakes.shell.refuse_working_dirs.insert(kFolder + "\\"); },
+       std::nullopt, {},
+       {kDesktop + "\\Vantorel Glimmerfold DEMO.lnk", menu + "Glimmerfold DEMO.lnk",
+        menu + "Platterine DEMO.lnk", menu + "Manuel aide.lnk", menu + "Manual help.lnk"},
+       3, 7,
+       [](Engine& e) {
+         EXPECT_TRUE(e.fakes.shell.saved.empty());
+         EXPECT_EQ(e.fakes.ini.writes.size(), 7u);  // the settings as for failed saves
        }},
       {"desktop folder cannot be located",
        [](Engine& e, BuiltInstaller&) {
          e.fakes.shell.folders.erase(platform::SpecialFolder::kDesktopDirectory);
        },
-       std::nullopt, {}, {"Vantorel Glimmerfold DEMO.lnk"}, 3, 7, false,
+       std::nullopt, {}, {"Vantorel Glimmerfold DEMO.lnk"}, 3, 7,
        [](Engine& e) {
          EXPECT_EQ(e.fakes.ini.Value(kSettings, "ShortCut", "LnkDESKTOP"), std::nullopt);
          EXPECT_EQ(e.fakes.shell.saved.size(), 4u);
        }},
       {"settings file refuses the first write",
        [](Engine& e, BuiltInstaller&) { e.fakes.ini.refuse_all = true; },
-       "Unable to write to " + kSettings, {}, {}, 3, 0, true},
+       "Unable to write to " + kSettings, {}, {}, 3, 0},
       {"settings file refuses the folder value",
        [](Engine& e, BuiltInstaller&) { e.fakes.ini.refuse_keys.insert("Path"); },
-       "Unable to write to " + kSettings, {}, {}, 3, 6, true,
+       "Unable to write to " + kSettings, {}, {}, 3, 6,
        [](Engine& e) { EXPECT_EQ(e.fakes.ini.writes.size(), 6u); }},
       {"uninstall key cannot be created",
        [](Engine& e, BuiltInstaller&) {
          e.fakes.registry.refuse_open.insert(profile::kUninstallKey);
        },
-       "Failed to set data for 'DisplayName'", {}, {}, 3, 6, true,
+       "Failed to set data for 'DisplayName'", {}, {}, 3, 6,
        [](Engine& e) {
          EXPECT_EQ(e.view.Status(StatusLine::kSteps), "Updating Register...");
          EXPECT_EQ(e.fakes.ini.writes.size(), 7u);
@@ -413,7 +472,7 @@ TEST(Installation, FaultMatrix) {
        }},
       {"uninstall value refused",
        [](Engine& e, BuiltInstaller&) { e.fakes.registry.refuse_write.insert("DisplayIcon"); },
-       "Failed to set data for 'DisplayIcon'", {}, {}, 3, 6, true,
+       "Failed to set data for 'DisplayIcon'", {}, {}, 3, 6,
        [](Engine& e) { EXPECT_EQ(e.fakes.registry.open_keys, 0); }},
   };
   for (const FaultCase& c : cases) {
@@ -428,8 +487,56 @@ TEST(Installation, FaultMatrix) {
     EXPECT_EQ(e.failures.shortcuts, c.failed_shortcuts);
     EXPECT_EQ(e.view.BarOf(Bar::kFiles).position, c.files_position);
     EXPECT_EQ(e.view.BarOf(Bar::kSteps).position, c.steps_position);
-    EXPECT_EQ(e.fakes.registry.Value(profile::kRunKey, "Wait").has_value(), c.marker_left);
+    // Whether the installation ends or stops, the marker goes.
+    EXPECT_EQ(e.fakes.registry.Value(profile::kRunKey, "Wait"), std::nullopt);
     if (c.also) c.also(e);
+  }
+}
+
+// An installation that must stop half-way deletes its marker and starts again the companion
+// programs it ended (only those), before the error reaches the user; the files stay.
+TEST(Installation, StoppedInstallationRemovesTheMarkerAndRestartsTheEndedCompanions) {
+  struct Case {
+    const char* name;
+    std::function<void(Engine&)> set_up;
+    std::string error;
+  } cases[] = {
+      {"installer file cannot be opened",
+       [](Engine& e) { e.fakes.files.unopenable.insert(e.fakes.system.module_file); },
+       "Cannot open file \"C:\\Setup\\extractor.exe\". Access is denied."},
+      {"payload start cannot be reached",
+       [](Engine& e) { e.context.payload_start = 0x80000000u; },
+       "Cannot move to offset 2147483648 in file \"C:\\Setup\\extractor.exe\"."},
+      {"settings file cannot be written",
+       [](Engine& e) { e.fakes.ini.refuse_all = true; }, "Unable to write to " + kSettings},
+      {"uninstall key cannot be made",
+       [](Engine& e) { e.fakes.registry.refuse_open.insert(profile::kUninstallKey); },
+       "Failed to set data for 'DisplayName'"},
+      {"no shell link object",
+       [](Engine& e) { e.fakes.shell.fail_create_from = 2; }, "Unable to create a shell link object"},
+  };
+  const std::string run_key = profile::kRunKey;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    e.Install(BuildInstaller(ThreeFiles()));
+    e.fakes.processes.Add("kelrun.exe");
+    e.fakes.processes.Add("pelrun.exe");
+    e.fakes.processes.Add("Glimfold.exe");  // the main program is not started again
+    c.set_up(e);
+    EXPECT_EQ(e.Run(), c.error);
+    EXPECT_EQ(e.finish_calls, 0);
+    EXPECT_EQ(e.fakes.registry.Value(profile::kRunKey, "Wait"), std::nullopt);
+    ASSERT_EQ(e.fakes.shell.opened.size(), 2u);  // melrun.exe was not running before
+    EXPECT_EQ(e.fakes.shell.opened[0].file, "C:\\WINDOWS\\system32\\kelrun.exe");
+    EXPECT_EQ(e.fakes.shell.opened[1].file, "C:\\WINDOWS\\system32\\pelrun.exe");
+    EXPECT_EQ(e.fakes.shell.opened[0].owner, e.view.owner_window);
+    EXPECT_TRUE(InOrder(e.journal, {"reg.set " + run_key + " Wait", "proc.terminate kelrun.exe",
+                                    "proc.terminate pelrun.exe", "reg.delete " + run_key + " Wait",
+                                    "shell.open C:\\WINDOWS\\system32\\kelrun.exe",
+                                    "shell.open C:\\WINDOWS\\system32\\pelrun.exe"}))
+        << ::testing::PrintToString(e.journal);
+    EXPECT_TRUE(e.view.progress_page_shown);
   }
 }
 
@@ -451,6 +558,31 @@ TEST(Installation, ClickHandledMidRunNeitherStopsItNorStartsASecondOne) {
   EXPECT_EQ(e.view.BarOf(Bar::kSteps).position, 7);
   EXPECT_EQ(e.fakes.shell.opened.size(), 3u);
   EXPECT_EQ(e.fakes.files.ReadFile(kCompanionPath), "companion program");
+}
+
+// An entry whose stored path breaks the rule is nowhere to write: nothing is made for it or for
+// any later entry (told as one range of the installer file), whatever the installation folder.
+TEST(Extraction, StoredPathRuleEndsTheWalk) {
+  for (const std::string folder : {kFolder, std::string("C:\\Games\\Glim")}) {
+    for (const storedpathcases::Case& c : storedpathcases::Cases()) {
+      SCOPED_TRACE(folder + " | " + c.path);
+      Engine e;
+      e.view.folder = folder;
+      e.Install(BuildInstaller({{kMainPath, "main"}, {c.path, "payload"}, {kCompanionPath, "c"}}));
+      install::Failures failures;
+      install::RunExtraction(e.context, failures);
+      if (c.fault == payload::PathFault::kNone) {
+        EXPECT_EQ(failures.unread_first, 0);
+        EXPECT_EQ(e.fakes.files.created.size(), 3u - failures.files.size());
+        continue;
+      }
+      EXPECT_EQ(failures.unread_first, 2);
+      EXPECT_EQ(failures.unread_last, 3);
+      EXPECT_TRUE(failures.files.empty());
+      EXPECT_EQ(e.fakes.files.created.size(), 1u);
+      EXPECT_EQ(e.view.BarOf(Bar::kFiles).position, 1);
+    }
+  }
 }
 
 TEST(Extraction, BigEntryIsReadInChunksWithMessagesHandledByTime) {

@@ -61,8 +61,9 @@ struct StopFixture : ::testing::Test {
 };
 
 TEST_F(StopFixture, NothingRunningTakesOneSnapshotPerProgram) {
-  auto left = install::StopProductPrograms(processes, clock, view);
-  EXPECT_TRUE(left.empty());
+  auto stopped = install::StopProductPrograms(processes, clock, view);
+  EXPECT_TRUE(stopped.ended.empty());
+  EXPECT_TRUE(stopped.still_running.empty());
   EXPECT_EQ(processes.snapshots, 4);  // main program ended once, three companion checks
   EXPECT_EQ(clock.sleeps, 0);
 }
@@ -73,8 +74,9 @@ TEST_F(StopFixture, EndsMainProgramOnceAndEachCompanionUntilGone) {
   processes.Add("melrun.exe");
   processes.Add("pelrun.exe");
   processes.linger = 2;  // listed for two more snapshots after being told to end
-  auto left = install::StopProductPrograms(processes, clock, view);
-  EXPECT_TRUE(left.empty());
+  auto stopped = install::StopProductPrograms(processes, clock, view);
+  EXPECT_TRUE(stopped.still_running.empty());
+  EXPECT_EQ(stopped.ended, (std::vector<std::string>{"melrun.exe", "pelrun.exe"}));
   for (const char* name : {"melrun.exe", "pelrun.exe"}) {
     EXPECT_FALSE(install::IsProcessRunning(processes, name)) << name;
   }
@@ -87,8 +89,9 @@ TEST_F(StopFixture, UnkillableCompanionIsBoundedAndTheOthersStillStop) {
   clock.step = 0;  // only the pauses move the clock
   int pumps = 0;
   view.on_messages = [&] { ++pumps; };
-  auto left = install::StopProductPrograms(processes, clock, view);
-  EXPECT_EQ(left, (std::vector<std::string>{"kelrun.exe"}));
+  auto stopped = install::StopProductPrograms(processes, clock, view);
+  EXPECT_EQ(stopped.still_running, (std::vector<std::string>{"kelrun.exe"}));
+  EXPECT_EQ(stopped.ended, (std::vector<std::string>{"pelrun.exe"}));
   EXPECT_TRUE(processes.Listed("kelrun.exe"));
   EXPECT_FALSE(processes.Listed("pelrun.exe"));
   // Gave up once the bound had passed, pausing between attempts and keeping the window alive.

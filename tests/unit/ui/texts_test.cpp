@@ -94,3 +94,50 @@ TEST(FailureReport, LongListStaysReadable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Programs that would not end come first, the damaged payload after the files, in each language.
+TEST(FailureReport, ProgramsNotEndedAndDamagedPayload) {
+  install::Failures f = Failed({"C:\\G\\Gld.ico"}, {}, 0, 0);
+  f.programs = {"kelrun.exe"};
+  f.damaged_after = 7;
+  EXPECT_EQ(ui::FailureReport(ui::Language::kEnglish, f),
+            "These programs could not be ended:\nkelrun.exe\n\n"
+            "These files could not be installed:\nC:\\G\\Gld.ico\n\n"
+            "The installer file is damaged after entry 7.");
+  f.files.clear();
+  EXPECT_EQ(ui::FailureReport(ui::Language::kFrench, f),
+            "Ces programmes n'ont pas pu \xEAtre arr\xEAt\xE9s :\nkelrun.exe\n\n"
+            "Le fichier d'installation est endommag\xE9 apr\xE8s l'\xE9l\xE9ment 7.");
+  install::Failures only;
+  only.damaged_after = 2;
+  EXPECT_FALSE(only.empty());
+  EXPECT_EQ(ui::FailureReport(ui::Language::kEnglish, only),
+            "The installer file is damaged after entry 2.");
+}
+
+// Whatever a name holds, the user sees printable text of a bounded length.
+TEST(ShownName, PrintableAndCutInTheMiddle) {
+  const std::string long_name = "C:\\" + std::string(150, 'a') + "\\end.dll";
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {"C:\\G\\caf\xE9.txt", "C:\\G\\caf\xE9.txt"},  // Windows-1252 letters stay
+      {std::string("C:\\a\x01\x1F\x7F\x81\x8D\x8F\x90\x9D" "b", 13), "C:\\a????????b"},
+      {std::string("C:\\a\0b", 6), "C:\\a?b"},
+      {long_name, long_name.substr(0, 30) + "..." + long_name.substr(long_name.size() - 67)},
+      {std::string(ui::kShownNameMax, 'x'), std::string(ui::kShownNameMax, 'x')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ui::ShownName(c.name), c.shown) << c.name;
+    EXPECT_LE(ui::ShownName(c.name).size(), ui::kShownNameMax);
+  }
+  // And so in the report.
+  install::Failures f;
+  f.files = {std::string("C:\\x\x07y", 6)};
+  EXPECT_EQ(ui::FailureReport(ui::Language::kEnglish, f),
+            "These files could not be installed:\nC:\\x?y");
+}
+
+}  // namespace
