@@ -563,7 +563,7 @@ TEST(Installation, ClickHandledMidRunNeitherStopsItNorStartsASecondOne) {
 // An entry whose stored path breaks the rule is nowhere to write: nothing is made for it or for
 // any later entry (told as one range of the installer file), whatever the installation folder.
 TEST(Extraction, StoredPathRuleEndsTheWalk) {
-  for (const std::string folder : {kFolder, std::string("C:\\Games\\Glim")}) {
+  for (const std::string& folder : {kFolder, std::string("C:\\Games\\Glim")}) {
     for (const storedpathcases::Case& c : storedpathcases::Cases()) {
       SCOPED_TRACE(folder + " | " + c.path);
       Engine e;
