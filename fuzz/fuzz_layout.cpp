@@ -1,13 +1,61 @@
 // Trailer and entry-header parsing over any bytes: parsing never reads past the record, and what
-// the writer makes of a parsed record parses back to the same values.
+// the writer makes of a parsed record parses back to the same values. The whole input is also an
+// installer file whose trailer is looked for, signed or not: whatever is found lies in the file,
+// carries the signature and is followed only by zero bytes up to a table that ends the file.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "payload/layout.h"
+#include "payload/reader.h"
+
+namespace {
+
+class MemoryFile : public platform::File {
+ public:
+  MemoryFile(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint64_t Size() override { return size_; }
+  void Seek(uint64_t offset) override { at_ = offset; }
+  size_t Read(void* buffer, size_t count) override {
+    size_t n = at_ < size_ ? static_cast<size_t>(std::min<uint64_t>(count, size_ - at_)) : 0;
+    if (n) std::memcpy(buffer, data_ + at_, n);
+    at_ += n;
+    return n;
+  }
+  void Write(const void*, size_t) override { std::abort(); }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  uint64_t at_ = 0;
+};
+
+void CheckTrailerRead(const uint8_t* data, size_t size) {
+  using namespace payload;
+  MemoryFile file(data, size);
+  TrailerRead r = ReadTrailer(file);
+  if (r.file_size != size || r.too_short != (size < kTrailerSize)) std::abort();
+  if (r.too_short) return;
+  if (r.payload_end() > size) std::abort();
+  if (r.trailer.has_value() != HasSignature(data + r.trailer_at)) std::abort();
+  if (!r.certificate_table) {
+    if (r.trailer_at != size - kTrailerSize) std::abort();
+    return;
+  }
+  const CertificateTable& t = *r.certificate_table;
+  if (!r.trailer || t.size == 0 || t.offset + t.size != size || t.offset < r.payload_end() ||
+      t.offset - r.payload_end() > kMaxPadding)
+    std::abort();
+  for (uint64_t i = r.payload_end(); i < t.offset; ++i)
+    if (data[i] != 0) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace payload;
+  CheckTrailerRead(data, size);
   if (size >= kTrailerSize) {
     auto t = ParseTrailer(data + size - kTrailerSize);
     if (t.has_value() != HasSignature(data + size - kTrailerSize)) std::abort();

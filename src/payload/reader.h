@@ -1,7 +1,19 @@
 // Walking an installer file through its payload: where the trailer lies and what it says, the entry
 // header at an offset, the offset of the next one. The installer's start-up check and extraction
-// run and the packer's list and verify all read the file through these, each saying a failure its
-// own way.
+// run, the packer's list and verify and the fuzzers all read the file through these, each saying a
+// failure its own way.
+//
+// Where the payload ends. An installer as packed ends with its trailer. Signing it afterwards
+// (Authenticode) pads the file with zero bytes to a multiple of 8 and appends a certificate table,
+// recorded in the PE header's security directory (data directory entry 4: file offset, size):
+//
+//   ... entries | trailer, 348 bytes | 0-7 zero bytes | certificate table | end of file
+//
+// The end of the file is read first, so an unsigned installer reads exactly its last 348 bytes.
+// Only when they carry no signature is the table trusted, and the trailer taken from before it, if
+// the table ends exactly at the end of the file and the trailer, with only zero bytes between it
+// and the table, lies wholly after the program image's headers and sections. Any other table
+// leaves the trailer as read at the end of the file (no signature: the file is refused).
 #pragma once
 
 #include <cstdint>
@@ -12,18 +24,44 @@
 
 namespace payload {
 
+constexpr size_t kMaxPadding = 7;  // zero bytes signing puts between the trailer and the table
+
+// A certificate table as the PE header records it, in bytes from the start of the file.
+struct CertificateTable {
+  uint64_t offset = 0;
+  uint64_t size = 0;
+};
+
 // The trailer of an installer file and where it was read.
 struct TrailerRead {
   uint64_t file_size = 0;   // bytes
   bool too_short = false;   // the file cannot hold a trailer; nothing was read
   uint64_t trailer_at = 0;  // offset of the trailer's first byte (when not too short)
   std::optional<Trailer> trailer;  // nullopt when too short or the signature does not match
+  // The trusted certificate table the trailer was found before; nullopt for an unsigned file.
+  std::optional<CertificateTable> certificate_table;
+
+  // Where the payload ends (the byte after the trailer): entries lie before it.
+  uint64_t payload_end() const { return trailer_at + kTrailerSize; }
 };
 
-// Takes `file`'s size and reads the kTrailerSize bytes at its end in one read. A file shorter than
-// a trailer is told by `too_short`, not thrown. Throws cw::IoError("Stream read error") when the
-// read delivers fewer bytes, and whatever `file` throws.
+// Finds and reads the trailer of `file` by the rule above: takes its size and reads the
+// kTrailerSize bytes at its end in one read, then, only when they carry no signature, looks for a
+// trusted certificate table. A file shorter than a trailer is told by `too_short`, not thrown.
+// Throws cw::IoError("Stream read error") when the read at the end delivers fewer bytes, and
+// whatever `file` throws.
 TrailerRead ReadTrailer(platform::File& file);
+
+// A PE image's security directory and the end of its headers and sections.
+struct SecurityDirectory {
+  CertificateTable table;  // as recorded; may lie anywhere, even outside the file
+  uint64_t image_end = 0;  // bytes: the end of the headers and of the furthest section's data
+};
+
+// Reads the PE header of `file` (`file_size` bytes). nullopt when the file holds no complete PE
+// header ("MZ", e_lfanew, "PE\0\0", an optional header with the security directory) or the
+// directory is empty (size 0). Throws whatever `file` throws.
+std::optional<SecurityDirectory> ReadSecurityDirectory(platform::File& file, uint64_t file_size);
 
 // Whether `count` bytes from `offset` end at or before `limit` (bytes from the start of the file).
 constexpr bool EndsBy(uint64_t offset, uint64_t count, uint64_t limit) {

@@ -54,6 +54,9 @@ BuildSummary Build(const BuildOptions& o) {
   if (least >= payload::kMaxInstallerSize)
     throw PackError("the installer would reach 2 GiB (stub and headers alone take " +
                     std::to_string(least) + " bytes)");
+  if (stub.Reading([&] { return payload::ReadSecurityDirectory(stub, stub_size); }))
+    throw PackError("stub " + o.stub + " carries a certificate table (it is signed); pack the "
+                    "unsigned stub and sign the installer after packing");
   if (stub_end.trailer)
     throw PackError("stub " + o.stub + " already carries a payload (it ends with a trailer)");
 

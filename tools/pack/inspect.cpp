@@ -40,6 +40,12 @@ struct Installer {
   payload::TrailerRead end;
 };
 
+// The line that tells a signed installer.
+std::string SignedLine(const Installer& in) {
+  return "signed: a certificate table of " + std::to_string(in.end.certificate_table->size) +
+         " bytes follows the payload\n";
+}
+
 std::string NoTrailer(const std::string& path, const Installer& in) {
   if (in.end.too_short)
     return path + ": " + std::to_string(in.end.file_size) + " bytes, too short to carry a payload";
@@ -54,6 +60,7 @@ void List(const std::string& path, std::ostream& os) {
   if (!trailer) throw PackError(NoTrailer(path, in));
   os << "payload start: " << trailer->payload_start << "\n";
   os << "entries: " << trailer->entry_count << (trailer->entry_count < 0 ? " (none)" : "") << "\n";
+  if (in.end.certificate_table) os << SignedLine(in);
   if (trailer->entry_count <= 0) return;
   os << "    #  uncompressed    compressed  CRC-32    stored path\n";
   uint64_t offset = trailer->payload_start;
@@ -118,6 +125,7 @@ bool Verify(const std::string& path, std::ostream& os) {
     offset = payload::NextEntryOffset(offset, h->compressed_size);
   }
   if (bad) good = false;
+  if (in.end.certificate_table) os << SignedLine(in);
   if (good)
     os << "ok: " << count << " entries verified\n";
   else

@@ -6,6 +6,9 @@
 
 namespace pack {
 
+// Both accept a signed installer, its trailer found before the certificate table, and say so with
+// the table's size.
+
 // Prints the payload start, entry count and each entry (number, sizes, CRC-32, stored path as
 // UTF-8) to `out`. Throws PackError when the file cannot be read, carries no valid trailer, or an
 // entry runs past the trailer (entries listed before that are printed).

@@ -1,0 +1,215 @@
+// Where the payload ends: at the end of the file, or before a certificate table that signing
+// appended, over small PE images built here.
+#include "payload/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using payload::kTrailerSize;
+
+// An installer file in memory that records each read as (offset, bytes asked).
+class MemoryFile : public platform::File {
+ public:
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  uint64_t Size() override { return bytes_.size(); }
+  void Seek(uint64_t offset) override { at_ = offset; }
+  size_t Read(void* buffer, size_t count) override {
+    reads.emplace_back(at_, count);
+    size_t n = at_ < bytes_.size() ? std::min<uint64_t>(count, bytes_.size() - at_) : 0;
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  void Write(const void*, size_t) override { throw cw::IoError("read only"); }
+
+  std::vector<std::pair<uint64_t, size_t>> reads;
+
+ private:
+  std::string bytes_;
+  uint64_t at_ = 0;
+};
+
+void PutU32(std::string& s, size_t at, uint32_t v) {
+  payload::WriteU32(reinterpret_cast<uint8_t*>(&s[at]), v);
+}
+
+constexpr uint32_t kPeAt = 0x80;
+constexpr uint32_t kImageSize = 0x600;  // headers 0x200, one section of 0x400 bytes from 0x200
+constexpr size_t kSecurityEntryAt = kPeAt + 24 + 96 + 4 * 8;  // PE32 data directory entry 4
+
+// A PE32 image of kImageSize bytes with one section; the section's last 348 bytes look like a
+// trailer, so that only the rule keeps them from being taken for one.
+std::string Image() {
+  std::string s(kImageSize, '\x5A');
+  std::memset(&s[0], 0, 0x200);
+  s[0] = 'M';
+  s[1] = 'Z';
+  PutU32(s, 0x3C, kPeAt);
+  std::memcpy(&s[kPeAt], "PE\0\0", 4);
+  s[kPeAt + 4] = '\x4C', s[kPeAt + 5] = '\x01';  // i386
+  s[kPeAt + 6] = 1;                               // one section
+  s[kPeAt + 20] = '\xE0';                         // optional header of 224 bytes
+  const size_t optional = kPeAt + 24;
+  s[optional] = '\x0B', s[optional + 1] = '\x01';  // PE32
+  PutU32(s, optional + 60, 0x200);                // SizeOfHeaders
+  PutU32(s, optional + 92, 16);                   // NumberOfRvaAndSizes
+  const size_t section = optional + 224;
+  std::memcpy(&s[section], ".text\0\0\0", 8);
+  PutU32(s, section + 16, 0x400);  // SizeOfRawData
+  PutU32(s, section + 20, 0x200);  // PointerToRawData
+  auto fake = payload::SerializeTrailer({});
+  std::memcpy(&s[kImageSize - kTrailerSize], fake.data(), kTrailerSize);
+  return s;
+}
+
+// The image, one entry's worth of bytes and a trailer saying entry count 1, payload start kImageSize.
+std::string Installer() {
+  std::string s = Image() + std::string(532 + 8, '\x11');
+  payload::Trailer t;
+  t.entry_count = 1;
+  t.payload_start = kImageSize;
+  auto bytes = payload::SerializeTrailer(t);
+  return s + std::string(bytes.begin(), bytes.end());
+}
+
+// Appends `padding` zero bytes and a table of `size` bytes, and records it in the security
+// directory as (`offset`, `size`) (by default: where it was appended).
+std::string Signed(std::string s, size_t padding, uint32_t size = 1552, int64_t offset = -1) {
+  s.append(padding, '\0');
+  const uint32_t at = offset < 0 ? static_cast<uint32_t>(s.size()) : static_cast<uint32_t>(offset);
+  std::string table(size, '\x30');
+  PutU32(table, 0, size);
+  s += table;
+  PutU32(s, kSecurityEntryAt, at);
+  PutU32(s, kSecurityEntryAt + 4, size);
+  return s;
+}
+
+TEST(ReadTrailer, UnsignedInstallerReadsOnlyItsLastBytes) {
+  MemoryFile file(Installer());
+  payload::TrailerRead r = payload::ReadTrailer(file);
+  ASSERT_TRUE(r.trailer);
+  EXPECT_EQ(r.trailer->entry_count, 1);
+  EXPECT_EQ(r.trailer->payload_start, kImageSize);
+  EXPECT_EQ(r.trailer_at, file.Size() - kTrailerSize);
+  EXPECT_EQ(r.payload_end(), file.Size());
+  EXPECT_FALSE(r.certificate_table);
+  EXPECT_EQ(file.reads, (std::vector<std::pair<uint64_t, size_t>>{{file.Size() - kTrailerSize, kTrailerSize}}));
+}
+
+TEST(ReadTrailer, WhereThePayloadEnds) {
+  const std::string unsigned_file = Installer();
+  const uint64_t trailer_at = unsigned_file.size() - kTrailerSize;
+  const uint32_t two_signatures = 1552 + 1880;  // one table, each certificate 8-byte aligned
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool signed_found;  // else: no trailer (a table not trusted leaves the end of the file)
+  };
+  std::vector<Case> cases;
+  for (size_t padding = 0; padding <= payload::kMaxPadding; ++padding)
+    cases.push_back({"signed, padding", Signed(unsigned_file, padding), true});
+  cases.push_back({"two signatures in one table", Signed(unsigned_file, 4, two_signatures), true});
+  cases.push_back({"table not reaching the end", Signed(unsigned_file, 0) + std::string(16, '\0'), false});
+  {
+    std::string past = Signed(unsigned_file, 0);
+    PutU32(past, kSecurityEntryAt + 4, 1552 + 8);
+    cases.push_back({"table size past the end", past, false});
+  }
+  {
+    std::string huge = Signed(unsigned_file, 0);
+    PutU32(huge, kSecurityEntryAt, 0xFFFFFFF0u);
+    cases.push_back({"table offset past the end", huge, false});
+  }
+  // The recorded table starts 100 bytes into the trailer and runs to the end of the file.
+  cases.push_back({"table overlapping the trailer",
+                   Signed(unsigned_file, 0, 1552, static_cast<int64_t>(trailer_at + 100)), false});
+  // Trailer-like bytes at the end of the image, the table right after it.
+  cases.push_back({"table right after the image", Signed(Image(), 0), false});
+  cases.push_back({"eight bytes of padding", Signed(unsigned_file, 8), false});
+  {
+    std::string dirty = Signed(unsigned_file, 3);
+    dirty[unsigned_file.size() + 1] = 1;
+    cases.push_back({"padding that is not all zero", dirty, false});
+  }
+  {
+    std::string no_pe = Signed(unsigned_file, 0);
+    no_pe[kPeAt + 1] = 'X';
+    cases.push_back({"no PE signature", no_pe, false});
+  }
+  {
+    std::string far = Signed(unsigned_file, 0);
+    PutU32(far, 0x3C, 0x7FFFFFF0u);
+    cases.push_back({"PE header offset past the end", far, false});
+  }
+  for (size_t cut : {size_t{64}, size_t{kPeAt + 24 + 100}}) {
+    // The file too short for its PE header, ending in bytes of a certificate table.
+    std::string shortened = Signed(unsigned_file, 0).substr(0, cut);
+    shortened += std::string(kTrailerSize + 10 - std::min(cut, kTrailerSize), '\x30');
+    cases.push_back({"file too short for a PE header", shortened, false});
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " (" + std::to_string(c.bytes.size()) + " bytes)");
+    MemoryFile file(c.bytes);
+    payload::TrailerRead r = payload::ReadTrailer(file);
+    EXPECT_FALSE(r.too_short);
+    EXPECT_EQ(r.file_size, c.bytes.size());
+    if (c.signed_found) {
+      ASSERT_TRUE(r.trailer);
+      EXPECT_EQ(r.trailer->entry_count, 1);
+      EXPECT_EQ(r.trailer->payload_start, kImageSize);
+      EXPECT_EQ(r.trailer_at, trailer_at);
+      EXPECT_EQ(r.payload_end(), unsigned_file.size());
+      ASSERT_TRUE(r.certificate_table);
+      EXPECT_EQ(r.certificate_table->offset + r.certificate_table->size, c.bytes.size());
+      EXPECT_LE(r.certificate_table->offset - r.payload_end(), payload::kMaxPadding);
+    } else {
+      EXPECT_FALSE(r.trailer);
+      EXPECT_FALSE(r.certificate_table);
+      EXPECT_EQ(r.trailer_at, c.bytes.size() - kTrailerSize);
+    }
+  }
+}
+
+TEST(ReadTrailer, SignatureAtTheEndWinsOverATable) {
+  // A table recorded in the header of an installer that still ends with its trailer.
+  std::string s = Installer();
+  PutU32(s, kSecurityEntryAt, 0x700);
+  PutU32(s, kSecurityEntryAt + 4, static_cast<uint32_t>(s.size() - 0x700));
+  MemoryFile file(s);
+  payload::TrailerRead r = payload::ReadTrailer(file);
+  ASSERT_TRUE(r.trailer);
+  EXPECT_EQ(r.trailer_at, s.size() - kTrailerSize);
+  EXPECT_FALSE(r.certificate_table);
+}
+
+TEST(ReadTrailer, FileShorterThanATrailer) {
+  MemoryFile file(std::string(kTrailerSize - 1, '\0'));
+  payload::TrailerRead r = payload::ReadTrailer(file);
+  EXPECT_TRUE(r.too_short);
+  EXPECT_FALSE(r.trailer);
+  EXPECT_TRUE(file.reads.empty());
+}
+
+TEST(ReadSecurityDirectory, TellsATableWhereverItLies) {
+  std::string s = Signed(Installer(), 0, 1552, 1234);
+  MemoryFile file(s);
+  auto d = payload::ReadSecurityDirectory(file, s.size());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->table.offset, 1234u);
+  EXPECT_EQ(d->table.size, 1552u);
+  EXPECT_EQ(d->image_end, kImageSize);
+  MemoryFile plain(Installer());
+  EXPECT_FALSE(payload::ReadSecurityDirectory(plain, plain.Size()));
+}
+
+}  // namespace
