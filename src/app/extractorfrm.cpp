@@ -140,6 +140,7 @@ void TfrmPrincip::FormCreate(vcl::Control&) {
   SetCaption(profile::kCaptionEnglish);
   entry_count = trailer->entry_count;
   payload_start = trailer->payload_start;
+  trailer_at = read.trailer_at;
 }
 
 void TfrmPrincip::RadioButton1Click(vcl::Control&) {
@@ -190,7 +191,8 @@ void TfrmPrincip::NextButton4Click(vcl::Control&) {
   install::Context context{platform_, view, entry_count, payload_start,
                            [this](const install::Failures& failures) {
                              InstallationFinished(failures);
-                           }};
+                           },
+                           trailer_at};
   install::RunInstallation(context);
 }
 

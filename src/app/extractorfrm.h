@@ -117,10 +117,12 @@ class TfrmPrincip : public vcl::Form {
   // Payload state, written only by FormCreate from a valid trailer; 0 otherwise.
   int32_t entry_count = 0;     // 0 or less: no entries
   uint32_t payload_start = 0;  // byte offset of the first entry header in the installer file
+  uint64_t trailer_at = 0;     // byte offset of the trailer (before a signature's table)
 
   // Selects the language page, then checks the payload trailer of the program's own file. A bad
   // signature shows the signature error and asks the application to terminate; a good one sets
-  // the English caption and keeps the entry count and payload start. Throws cw::IoError when the
+  // the English caption and keeps the entry count, payload start and trailer offset (a signed
+  // installer's trailer lies before its certificate table). Throws cw::IoError when the
   // file cannot be opened, sized, positioned or read in full (shorter than the trailer too); the
   // file is closed.
   void FormCreate(vcl::Control& Sender);

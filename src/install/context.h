@@ -19,6 +19,10 @@ struct Context {
   // Called at the very end, after the companion programs were started: the wizard tells the user
   // about `failures` (when any), shows the completion dialog and closes the main window.
   std::function<void(const Failures& failures)> finish;
+  // Where the trailer begins in the installer file (bytes), as start-up found it: a signed
+  // installer's lies before its certificate table. Entries end there, or kTrailerSize bytes
+  // before the end of the file when that is sooner.
+  uint64_t trailer_at = UINT64_MAX;
 };
 
 }  // namespace install

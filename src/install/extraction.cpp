@@ -130,6 +130,8 @@ void Extraction::Run() {
   file_ = p_.files.OpenRead(p_.system.ModuleFileName());
   const uint64_t file_size = file_->Size();
   payload_end_ = file_size < payload::kTrailerSize ? 0 : file_size - payload::kTrailerSize;
+  // A signed installer's trailer lies before its certificate table.
+  payload_end_ = std::min(payload_end_, c_.trailer_at);
   file_->Seek(c_.payload_start);
   offset_ = c_.payload_start;
   view_.SetBarMax(Bar::kFiles, c_.entry_count);

@@ -10,6 +10,10 @@ DIR receives:
   corrupt.exe  demo.exe with one entry's compressed bytes damaged; corrupt.txt names its stored path
   cut.exe      demo.exe cut short in the middle of an entry, trailer kept; cut.txt names the
                stored paths of the entries lost
+  signed.exe   demo.exe signed with osslsigncode by a throwaway self-signed certificate
+               (signing/cert.pem, made here with openssl)
+  nested.exe   signed.exe with a second signature nested in the same certificate table
+  signed-stub.exe  the stub itself signed, which the packer must refuse
 Exits non-zero with one line on the standard error when something is missing or malformed.
 """
 import argparse
@@ -71,6 +75,34 @@ def file_name(stored):
     return stored.replace(":", "\\").rsplit("\\", 1)[-1]
 
 
+def run_tool(args):
+    try:
+        run = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    except FileNotFoundError:
+        fail("%s is missing (scripts/setup.sh installs it)" % args[0])
+    if run.returncode != 0:
+        fail("%s failed: %s" % (" ".join(args[:2]), run.stdout.decode(errors="replace").strip()))
+
+
+def sign(stub, demo, out):
+    """Signs as a vendor would, after packing: a fresh key and certificate for each run."""
+    folder = os.path.join(out, "signing")
+    os.makedirs(folder, exist_ok=True)
+    key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+    run_tool(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "3",
+              "-subj", "/CN=Vantorel test signing", "-keyout", key, "-out", cert])
+    common = ["-certs", cert, "-key", key, "-n", "Glimmerfold DEMO"]
+    for source, target, extra in ((demo, "signed.exe", []),
+                                  (os.path.join(out, "signed.exe"), "nested.exe",
+                                   ["-nest", "-h", "sha1"]),
+                                  (stub, "signed-stub.exe", [])):
+        path = os.path.join(out, target)
+        if os.path.exists(path + ".part"):
+            os.remove(path + ".part")
+        run_tool(["osslsigncode", "sign"] + extra + common + ["-in", source, "-out", path + ".part"])
+        os.replace(path + ".part", path)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--pack", required=True)
@@ -114,6 +146,7 @@ def main():
     write_atomically(os.path.join(a.out, "cut.exe"), cut)
     lost = "".join(e[1] + "\n" for e in found[k:])
     write_atomically(os.path.join(a.out, "cut.txt"), lost.encode("utf-8"))
+    sign(a.stub, demo, a.out)
     print("make_installers: %d entries; corrupted %s; cut at entry %d of %d"
           % (len(found), stored, k + 1, len(found)))
 

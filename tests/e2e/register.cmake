@@ -32,7 +32,8 @@ set(cw_e2e_scenarios
   "install.other_folder|Install.IntoAnotherFolder|"
   "install.companion_running|Install.EndsARunningCompanionAndStartsItAgainFromTheSystemFolder|"
   "install.corrupt_entry|Install.CorruptedEntryIsToldAndTheRestInstalled|"
-  "install.cut_short|Install.InstallerCutShortIsToldAndFinishes|")
+  "install.cut_short|Install.InstallerCutShortIsToldAndFinishes|"
+  "install.signed|Install.SignedDemoProduct|")
 
 foreach(s ${cw_e2e_scenarios})
   string(REPLACE "|" ";" parts "${s}")
@@ -48,3 +49,14 @@ foreach(s ${cw_e2e_scenarios})
       FIXTURES_REQUIRED "wine_display;wine_template;e2e_installers")
   endif()
 endforeach()
+
+# Signed installers and the packer: list and verify accept them, build refuses a signed stub;
+# and the signature still verifies after the signed installer has installed.
+add_test(NAME e2e.signed.packer
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/check_signed.py"
+    --pack "${CW_E2E_BIN}/cargowrighter-pack" --dir "${CW_E2E_DIR}" --manifest "${cw_e2e_manifest}")
+set_tests_properties(e2e.signed.packer PROPERTIES FIXTURES_REQUIRED e2e_installers)
+add_test(NAME e2e.signed.still_verifies
+  COMMAND osslsigncode verify -CAfile "${CW_E2E_DIR}/signing/cert.pem" -in "${CW_E2E_DIR}/signed.exe")
+set_tests_properties(e2e.signed.still_verifies PROPERTIES FIXTURES_REQUIRED e2e_installers
+  DEPENDS e2e.install.signed)

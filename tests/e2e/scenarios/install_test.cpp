@@ -283,6 +283,17 @@ TEST_F(Install, EndsARunningCompanionAndStartsItAgainFromTheSystemFolder) {
   ExpectCompanionsRunning();
 }
 
+// Signed after packing: the certificate table follows the payload, and the installer finds its
+// trailer before it.
+TEST_F(Install, SignedDemoProduct) {
+  Choices c;
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"signed.exe"), c);
+  EXPECT_TRUE(told.empty()) << "a clean installation must tell of no failure:" << Joined(told);
+  ExpectFiles(c.folder);
+  ExpectRegistry(c.folder);
+  ExpectShortcutsAndSettings(c.folder, true, c.lang);
+}
+
 TEST_F(Install, CorruptedEntryIsToldAndTheRestInstalled) {
   std::vector<std::wstring> corrupted = FixtureNote(L"corrupt.txt");
   ASSERT_EQ(corrupted.size(), 1u);

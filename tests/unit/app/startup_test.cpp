@@ -18,6 +18,7 @@ TEST_F(Startup, ValidTrailerKeepsCountAndStartAndSetsEnglishCaption) {
   EXPECT_EQ(frmPrincip.Caption(), "Glimmerfold Installation version 3.2 DEMO");
   EXPECT_EQ(frmPrincip.entry_count, -5);  // taken as it stands
   EXPECT_EQ(frmPrincip.payload_start, 123456789u);
+  EXPECT_EQ(frmPrincip.trailer_at, 1000u);  // the last 348 bytes of the file
   EXPECT_EQ(frmPrincip.PageControl1.ActivePage(), &frmPrincip.TabSheet1);
   EXPECT_FALSE(frmPrincip.NextButton1.Enabled());
   EXPECT_EQ(fakes.files.open_files, 0);

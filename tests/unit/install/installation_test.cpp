@@ -655,6 +655,33 @@ TEST(Extraction, NextHeaderIsFoundWhereTheFailedEntryEnds) {
   EXPECT_EQ(e.view.BarOf(Bar::kFiles).position, 3);
 }
 
+TEST(Extraction, EntriesAreReadOnlyUpToTheTrailerStartUpFound) {
+  // A signed installer's trailer lies before its certificate table: entries end there.
+  struct Case {
+    const char* name;
+    uint64_t end_after;  // bytes after entry 2's header that the trailer is said to begin
+    std::vector<std::string> failed;
+    int32_t unread_first;
+  };
+  const Case cases[] = {
+      {"inside entry 2's header", 100, {}, 2},
+      {"inside entry 2's compressed bytes", 532 + 5, {kIsoPath}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    BuiltInstaller b = BuildInstaller(ThreeFiles());
+    e.Install(b);
+    e.context.trailer_at = b.header_offsets[1] + c.end_after;
+    install::Failures failures;
+    install::RunExtraction(e.context, failures);
+    EXPECT_EQ(failures.files, c.failed);
+    EXPECT_EQ(failures.unread_first, c.unread_first);
+    EXPECT_EQ(failures.unread_last, 3);
+    EXPECT_TRUE(e.fakes.files.ReadFile(kMainPath));
+  }
+}
+
 TEST(Extraction, SizePastTheEndOfTheFileFailsWithoutTakingThatMemory) {
   Engine e;
   BuiltInstaller b;

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""The packer and signed installers, on the fixture set of make_installers.py.
+
+check_signed.py --pack PACKER --dir DIR --manifest manifest.txt
+
+list and verify accept signed.exe and nested.exe, say that a certificate table of its real size
+(read here from the PE header) follows the payload, and otherwise tell what they tell of demo.exe;
+build refuses signed-stub.exe with one line that says to sign after packing, and leaves nothing.
+Prints one line per failed check and exits 1 when any failed.
+"""
+import argparse
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAILED: " + what)
+
+
+def run(args, cwd=None):
+    r = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
+    return r.returncode, r.stdout.decode("utf-8"), r.stderr.decode("utf-8")
+
+
+def certificate_table_size(path):
+    data = open(path, "rb").read()
+    pe, = struct.unpack_from("<I", data, 0x3C)
+    optional = pe + 24
+    magic, = struct.unpack_from("<H", data, optional)
+    directories = optional + (96 if magic == 0x10B else 112)
+    offset, size = struct.unpack_from("<II", data, directories + 4 * 8)
+    assert offset + size == len(data), "the table must end the file"
+    return size
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--pack", required=True)
+    p.add_argument("--dir", required=True)
+    p.add_argument("--manifest", required=True)
+    a = p.parse_args()
+    installer = lambda name: os.path.join(a.dir, name)
+
+    _, plain_list, _ = run([a.pack, "list", installer("demo.exe")])
+    _, plain_verify, _ = run([a.pack, "verify", installer("demo.exe")])
+    for name in ("signed.exe", "nested.exe"):
+        line = "signed: a certificate table of %d bytes follows the payload\n" % \
+            certificate_table_size(installer(name))
+        code, out, err = run([a.pack, "list", installer(name)])
+        check(code == 0, "list %s exits 0 (%d: %s)" % (name, code, err.strip()))
+        head, rest = plain_list.split("\n", 2)[:2], plain_list.split("\n", 2)[2]
+        check(out == "\n".join(head) + "\n" + line + rest,
+              "list %s tells the table and every entry of demo.exe:\n%s" % (name, out))
+        code, out, err = run([a.pack, "verify", installer(name)])
+        check(code == 0, "verify %s exits 0 (%d: %s)" % (name, code, out + err))
+        check(out == line + plain_verify, "verify %s: %s" % (name, out))
+
+    with tempfile.TemporaryDirectory() as out_dir:
+        target = os.path.join(out_dir, "setup.exe")
+        code, out, err = run([a.pack, "build", "--stub", installer("signed-stub.exe"),
+                              "--manifest", os.path.abspath(a.manifest), "--out", target])
+        check(code == 1, "build from a signed stub exits 1, not %d" % code)
+        check(err.count("\n") == 1 and "certificate table" in err and
+              "sign the installer after packing" in err,
+              "build from a signed stub says to sign after packing, in one line: %r" % err)
+        check(os.listdir(out_dir) == [], "build from a signed stub leaves nothing: %s"
+              % os.listdir(out_dir))
+    if failures:
+        sys.exit(1)
+    print("ok: signed installers listed and verified, signed stub refused")
+
+
+if __name__ == "__main__":
+    main()
