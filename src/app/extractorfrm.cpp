@@ -131,8 +131,15 @@ void TfrmPrincip::FormCreate(vcl::Control&) {
   if (read.too_short) throw cw::IoError("Stream read error");
 
   const std::optional<payload::Trailer>& trailer = read.trailer;
+  const char* refusal = nullptr;
   if (!trailer) {
-    app_.MessageBox(ui::kSignatureError, ui::kSignatureErrorCaption, vcl::MessageIcon::kError);
+    refusal = ui::kSignatureError;
+  } else if (payload::CheckPayloadPlace(read, payload::ProgramImageEnd(*file)) !=
+             payload::PayloadPlaceFault::kNone) {
+    refusal = ui::kDamagedInstallerError;
+  }
+  if (refusal) {
+    app_.MessageBox(refusal, ui::kSignatureErrorCaption, vcl::MessageIcon::kError);
     file.reset();
     app_.Terminate();
     return;

@@ -57,7 +57,7 @@ std::optional<FoundTrailer> TrailerBeforeTable(platform::File& file, uint64_t fi
 
 }  // namespace
 
-std::optional<SecurityDirectory> ReadSecurityDirectory(platform::File& file, uint64_t file_size) {
+std::optional<PeLayout> ReadPeLayout(platform::File& file, uint64_t file_size) {
   uint8_t dos[kDosHeaderSize];
   if (!ReadWithin(file, file_size, 0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
     return std::nullopt;
@@ -69,7 +69,8 @@ std::optional<SecurityDirectory> ReadSecurityDirectory(platform::File& file, uin
   const size_t optional_size = ReadU16(pe + kOptionalSizeAt);
   const uint8_t* optional = pe + kCoffSize;
   const size_t optional_read = std::min(optional_size, kOptionalRead);
-  if (!ReadWithin(file, file_size, pe_at + kCoffSize, pe + kCoffSize, optional_read))
+  if (optional_read < kSizeOfHeadersAt + 4 ||
+      !ReadWithin(file, file_size, pe_at + kCoffSize, pe + kCoffSize, optional_read))
     return std::nullopt;
   size_t directories_at;  // in the optional header, after NumberOfRvaAndSizes
   switch (ReadU16(optional)) {
@@ -77,20 +78,20 @@ std::optional<SecurityDirectory> ReadSecurityDirectory(platform::File& file, uin
     case 0x20B: directories_at = 112; break;  // PE32+
     default: return std::nullopt;
   }
+  PeLayout layout;
   const size_t entry_at = directories_at + 8 * kSecurityEntry;
-  if (optional_read < entry_at + 8 || ReadU32(optional + directories_at - 4) <= kSecurityEntry)
-    return std::nullopt;
-  SecurityDirectory d;
-  d.table.offset = ReadU32(optional + entry_at);
-  d.table.size = ReadU32(optional + entry_at + 4);
-  if (d.table.size == 0) return std::nullopt;
+  if (optional_read >= entry_at + 8 && ReadU32(optional + directories_at - 4) > kSecurityEntry) {
+    layout.table.offset = ReadU32(optional + entry_at);
+    layout.table.size = ReadU32(optional + entry_at + 4);
+  }
 
   const uint64_t sections_at = pe_at + kCoffSize + optional_size;
-  d.image_end = std::max<uint64_t>(ReadU32(optional + kSizeOfHeadersAt),
-                                   sections_at + sections * kSectionHeaderSize);
-  if (sections > kMaxSections || d.image_end > file_size) {
-    d.image_end = file_size;  // an image that does not fit its file leaves no room for a payload
-    return d;
+  layout.image_end = std::max<uint64_t>(ReadU32(optional + kSizeOfHeadersAt),
+                                        sections_at + sections * kSectionHeaderSize);
+  if (sections > kMaxSections || layout.image_end > file_size) {
+    // An image that does not fit its file leaves no room for a payload.
+    layout.image_end = std::max(layout.image_end, file_size);
+    return layout;
   }
   uint8_t section[kSectionHeaderSize * kMaxSections];
   if (!ReadWithin(file, file_size, sections_at, section, sections * kSectionHeaderSize))
@@ -98,9 +99,24 @@ std::optional<SecurityDirectory> ReadSecurityDirectory(platform::File& file, uin
   for (size_t i = 0; i < sections; ++i) {
     const uint8_t* s = section + i * kSectionHeaderSize;
     const uint64_t raw_size = ReadU32(s + kSectionRawSizeAt);
-    if (raw_size) d.image_end = std::max(d.image_end, ReadU32(s + kSectionRawOffsetAt) + raw_size);
+    if (raw_size) layout.image_end = std::max(layout.image_end, ReadU32(s + kSectionRawOffsetAt) + raw_size);
   }
+  return layout;
+}
+
+std::optional<SecurityDirectory> ReadSecurityDirectory(platform::File& file, uint64_t file_size) {
+  const std::optional<PeLayout> layout = ReadPeLayout(file, file_size);
+  if (!layout || layout->table.size == 0) return std::nullopt;
+  SecurityDirectory d;
+  d.table = layout->table;
+  d.image_end = std::min(layout->image_end, file_size);
   return d;
+}
+
+std::optional<uint64_t> ProgramImageEnd(platform::File& file) {
+  const std::optional<PeLayout> layout = ReadPeLayout(file, file.Size());
+  if (!layout) return std::nullopt;
+  return layout->image_end;
 }
 
 TrailerRead ReadTrailer(platform::File& file) {
@@ -142,6 +158,29 @@ std::optional<EntryHeader> ReadEntryHeaderAt(platform::File& file, uint64_t offs
   file.Seek(offset);
   ReadExact(file, raw, sizeof raw);
   return ParseEntryHeader(raw);
+}
+
+PayloadPlaceFault CheckPayloadPlace(const TrailerRead& read, std::optional<uint64_t> image_end) {
+  const Trailer& t = *read.trailer;
+  if (!image_end) return PayloadPlaceFault::kNoProgramImage;
+  if (t.payload_start < *image_end) return PayloadPlaceFault::kStartInImage;
+  if (t.payload_start > read.trailer_at) return PayloadPlaceFault::kStartPastTrailer;
+  const uint64_t room = read.trailer_at - t.payload_start;
+  if (t.entry_count > 0 && room / kEntryHeaderSize < static_cast<uint64_t>(t.entry_count))
+    return PayloadPlaceFault::kTooManyEntries;
+  return PayloadPlaceFault::kNone;
+}
+
+const char* Describe(PayloadPlaceFault fault) {
+  switch (fault) {
+    case PayloadPlaceFault::kNone: return "the payload lies between the program and the trailer";
+    case PayloadPlaceFault::kNoProgramImage: return "no Windows program (PE headers) in front";
+    case PayloadPlaceFault::kStartInImage: return "the payload start lies inside the program image";
+    case PayloadPlaceFault::kStartPastTrailer: return "the payload start lies past the trailer";
+    case PayloadPlaceFault::kTooManyEntries:
+      return "the entry count's headers alone do not fit between the payload start and the trailer";
+  }
+  return "the payload's place is refused";
 }
 
 }  // namespace payload

@@ -63,6 +63,43 @@ struct SecurityDirectory {
 // directory is empty (size 0). Throws whatever `file` throws.
 std::optional<SecurityDirectory> ReadSecurityDirectory(platform::File& file, uint64_t file_size);
 
+// What the PE headers of a file say, the one parse both of the above and below use: where the
+// image ends (headers and sections; at least the file's size when they do not fit in it) and the
+// certificate table (size 0 when there is none). nullopt when the file holds no complete PE
+// header ("MZ", e_lfanew, "PE\0\0", a PE32 or PE32+ optional header, a section table inside the
+// file). Throws whatever `file` throws.
+struct PeLayout {
+  uint64_t image_end = 0;
+  CertificateTable table;
+};
+std::optional<PeLayout> ReadPeLayout(platform::File& file, uint64_t file_size);
+
+// Where the program image in front of the payload ends by its own PE headers: the end of its
+// headers or of its last section's raw data, whichever is later (bytes from the start of the
+// file; at least the file's size when they do not fit in it). Anything that lies after it, an
+// appended payload, a signature's certificates, is not part of the image. nullopt when the file
+// does not open with PE headers (ReadPeLayout). Throws whatever `file` throws.
+std::optional<uint64_t> ProgramImageEnd(platform::File& file);
+
+// What is wrong with where a valid trailer puts the payload, the first fault found in this order.
+enum class PayloadPlaceFault {
+  kNone,
+  kNoProgramImage,    // the file has no PE headers in front (ProgramImageEnd gave nullopt)
+  kStartInImage,      // the payload start lies before the end of the program image
+  kStartPastTrailer,  // the payload start lies past the start of the trailer
+  kTooManyEntries,    // the counted entries' headers alone would not fit before the trailer
+};
+
+// Checks the trailer read from a file against that file: the payload lies between the end of the
+// program image (`image_end`) and the trailer, and holds room for the entry count's headers
+// (kEntryHeaderSize bytes each, an entry count of 0 or less needs none). `read.trailer` must be
+// set. Never fails.
+PayloadPlaceFault CheckPayloadPlace(const TrailerRead& read, std::optional<uint64_t> image_end);
+
+// A short English phrase for `fault` (for the packer), e.g. "the payload start lies past the
+// trailer".
+const char* Describe(PayloadPlaceFault fault);
+
 // Whether `count` bytes from `offset` end at or before `limit` (bytes from the start of the file).
 constexpr bool EndsBy(uint64_t offset, uint64_t count, uint64_t limit) {
   return offset <= limit && count <= limit - offset;

@@ -76,6 +76,9 @@ inline constexpr const char kInitialInfoNo[] = "Non";
 // The one message the installer words itself, before any language is chosen: French only.
 inline constexpr const char kSignatureError[] = "La signature de l'entête est invalide !";
 inline constexpr const char kSignatureErrorCaption[] = "Error";
+// Shown the same way when the trailer is sound but the file around it is not: the payload would
+// lie inside the program, past the trailer, or could not hold the counted entries.
+inline constexpr const char kDamagedInstallerError[] = "Le fichier d'installation est endommagé !";
 
 // When some files or shortcuts could not be installed: the message box that lists them, and the
 // completion dialog's message in their place of "the installation is completed".

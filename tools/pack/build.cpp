@@ -59,6 +59,15 @@ BuildSummary Build(const BuildOptions& o) {
                     "unsigned stub and sign the installer after packing");
   if (stub_end.trailer)
     throw PackError("stub " + o.stub + " already carries a payload (it ends with a trailer)");
+  // The installer refuses to start when its payload lies inside its own program image.
+  const std::optional<uint64_t> image_end =
+      stub.Reading([&] { return payload::ProgramImageEnd(stub); });
+  if (!image_end)
+    throw PackError("stub " + o.stub + " is not a Windows program (no PE headers)");
+  if (*image_end > stub_size)
+    throw PackError("stub " + o.stub + " is cut short: its headers give " +
+                    std::to_string(*image_end) + " bytes, the file holds " +
+                    std::to_string(stub_size));
 
   TemporaryOutput out(o.out);
   {

@@ -16,12 +16,13 @@ constexpr size_t kReadChunk = 1 << 20;  // bytes read from a source at a time
 
 Compressed CompressFile(const ManifestEntry& entry, int level, const std::string& manifest) {
   Compressed out;
-  FILE* f = std::fopen(entry.source.c_str(), "rb");
-  if (!f) {
-    out.error = Where(entry, manifest) + ": cannot read: " + Reason();
+  std::string problem;
+  FilePtr file = OpenRegularFile(entry.source, problem);
+  if (!file) {
+    out.error = Where(entry, manifest) + ": " + problem;
     return out;
   }
-  FilePtr file(f);
+  FILE* const f = file.get();
   z_stream z{};
   if (deflateInit(&z, level) != Z_OK) {
     out.error = Where(entry, manifest) + ": out of memory";

@@ -1,6 +1,8 @@
 #include "tools/pack/host_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,12 +16,41 @@ namespace fs = std::filesystem;
 
 std::string Reason() { return std::strerror(errno); }
 
-FilePtr OpenForReading(const std::string& path, const std::string& what, const std::string& where) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) throw PackError(where + what + " " + path + " is a folder");
-  FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) throw PackError(where + "cannot read " + what + " " + path + ": " + Reason());
+FilePtr OpenRegularFile(const std::string& path, std::string& problem) {
+  // Non-blocking, so that opening a FIFO does not wait for a writer; regular files ignore it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    problem = "cannot be read: " + Reason();
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    problem = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+    ::close(fd);
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    problem = "cannot be read: " + Reason();
+    ::close(fd);
+    return nullptr;
+  }
+  FilePtr f(::fdopen(fd, "rb"));
+  if (!f) {
+    problem = "cannot be read: " + Reason();
+    ::close(fd);
+  }
   return f;
+}
+
+FilePtr OpenForReading(const std::string& path, const std::string& what, const std::string& where) {
+  std::string problem;
+  FilePtr f = OpenRegularFile(path, problem);
+  if (f) return f;
+  const std::string unreadable = "cannot be read: ";
+  if (problem.rfind(unreadable, 0) == 0)
+    throw PackError(where + "cannot read " + what + " " + path + ": " + problem.substr(unreadable.size()));
+  throw PackError(where + what + " " + path + " " + problem);
 }
 
 bool RegularFileSize(FILE* file, uint64_t& size) {

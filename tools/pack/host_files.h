@@ -21,8 +21,13 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 // The system's text for the last failure (errno).
 std::string Reason();
 
+// Opens `path` for reading when it is a regular file, without waiting on anything else (a FIFO
+// or a device would block the read, or never end). nullptr when it is not or cannot be opened;
+// then `problem` says why: "is a folder", "is not a regular file", "cannot be read: <reason>".
+FilePtr OpenRegularFile(const std::string& path, std::string& problem);
+
 // Opens `path` for reading. `what` names the file's role ("source"), `where` opens the message
-// ("m.txt:3: "). Throws PackError when `path` is a folder or cannot be opened.
+// ("m.txt:3: "). Throws PackError when `path` is a folder, not a regular file, or cannot be opened.
 FilePtr OpenForReading(const std::string& path, const std::string& what,
                        const std::string& where = "");
 

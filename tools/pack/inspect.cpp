@@ -8,6 +8,7 @@
 #include "payload/inflate.h"
 #include "payload/layout.h"
 #include "payload/reader.h"
+#include "payload/stored_path.h"
 #include "tools/pack/cp1252.h"
 #include "tools/pack/host_files.h"
 #include "tools/pack/manifest.h"
@@ -72,7 +73,7 @@ void List(const std::string& path, std::ostream& os) {
     char line[96];
     std::snprintf(line, sizeof line, "%5d  %12u  %12u  %s  ", i, h->uncompressed_size,
                   h->compressed_size, Hex(h->stored_crc).c_str());
-    os << line << Cp1252ToUtf8(h->stored_path) << "\n";
+    os << line << EscapedCp1252(h->stored_path) << "\n";
     if (!payload::EndsBy(offset + payload::kEntryHeaderSize, h->compressed_size, in.end.trailer_at))
       throw PackError(path + ": entry " + std::to_string(i) + "'s compressed bytes run past the trailer");
     offset = payload::NextEntryOffset(offset, h->compressed_size);
@@ -91,9 +92,23 @@ bool Verify(const std::string& path, std::ostream& os) {
     os << path << ": " << in.end.file_size << " bytes; the installer must stay under 2 GiB\n";
     good = false;
   }
+  // What the installer checks at start-up: it refuses to start at all on any of these.
+  const std::optional<uint64_t> image_end =
+      in.file.Reading([&] { return payload::ProgramImageEnd(in.file); });
+  const payload::PayloadPlaceFault place = payload::CheckPayloadPlace(in.end, image_end);
+  if (place != payload::PayloadPlaceFault::kNone) {
+    os << path << ": damaged, the installer will not start: " << payload::Describe(place)
+       << " (payload start " << trailer->payload_start << ", entry count "
+       << trailer->entry_count << ", trailer at " << in.end.trailer_at;
+    if (image_end) os << ", program image ends at " << *image_end;
+    os << ")\n";
+    os << "bad: the installer file is damaged\n";
+    return false;
+  }
   int32_t count = std::max<int32_t>(trailer->entry_count, 0);
   uint64_t offset = trailer->payload_start;
   int bad = 0;
+  bool walked = true;  // every counted entry's header was found
   std::vector<uint8_t> compressed;
   for (int32_t i = 1; i <= count; ++i) {
     std::string name = "entry " + std::to_string(i);
@@ -102,34 +117,51 @@ bool Verify(const std::string& path, std::ostream& os) {
       os << name << ": header at offset " << offset << " runs past the trailer; "
          << (count - i + 1) << " entries missing\n";
       bad += count - i + 1;
+      walked = false;
       break;
     }
-    name += " " + Cp1252ToUtf8(h->stored_path);
+    name += " " + EscapedCp1252(h->stored_path);
+    const payload::PathFault fault = payload::CheckStoredPath(h->stored_path);
+    if (fault != payload::PathFault::kNone) {
+      // The installer takes such a header for damage and reads no further.
+      os << name << ": stored path refused (" << payload::Describe(fault)
+         << "); the installer installs nothing from here on, " << (count - i + 1)
+         << " entries\n";
+      bad += count - i + 1;
+      walked = false;
+      break;
+    }
     const uint64_t data = offset + payload::kEntryHeaderSize;
     if (!payload::EndsBy(data, h->compressed_size, in.end.trailer_at)) {
       os << name << ": its " << h->compressed_size << " compressed bytes run past the trailer\n";
       bad += count - i + 1;
+      walked = false;
       break;
     }
     compressed.resize(h->compressed_size);
     in.ReadAt(data, compressed.data(), compressed.size());
     payload::StreamCheck check = payload::VerifyEntryStream(compressed.data(), compressed.size(),
                                                             h->uncompressed_size, h->stored_crc);
-    if (h->stored_path.empty()) {
-      os << name << ": empty stored path\n";
-      ++bad;
-    } else if (check != payload::StreamCheck::kOk) {
+    if (check != payload::StreamCheck::kOk) {
       os << name << ": " << payload::Describe(check) << "\n";
       ++bad;
     }
     offset = payload::NextEntryOffset(offset, h->compressed_size);
   }
+  if (walked && count > 0 && offset != in.end.trailer_at) {
+    // The installer tells this as damage after the last entry.
+    os << path << ": damaged after entry " << count << ": the entries end at offset " << offset
+       << ", the trailer begins at " << in.end.trailer_at << "\n";
+    good = false;
+  }
   if (bad) good = false;
   if (in.end.certificate_table) os << SignedLine(in);
   if (good)
     os << "ok: " << count << " entries verified\n";
-  else
+  else if (bad)
     os << "bad: " << bad << " of " << count << " entries failed\n";
+  else
+    os << "bad: the installer file is damaged\n";
   return good;
 }
 

@@ -10,14 +10,19 @@ namespace pack {
 // the table's size.
 
 // Prints the payload start, entry count and each entry (number, sizes, CRC-32, stored path as
-// UTF-8) to `out`. Throws PackError when the file cannot be read, carries no valid trailer, or an
-// entry runs past the trailer (entries listed before that are printed).
+// UTF-8, control characters and unassigned bytes escaped) to `out`. Throws PackError when the file
+// cannot be read, carries no valid trailer, or an entry runs past the trailer (entries listed
+// before that are printed).
 void List(const std::string& installer, std::ostream& out);
 
-// Inflates every entry in memory and checks it against its header (sizes, CRC-32, a complete
-// stream and nothing after it); prints one line per bad entry and a final verdict to `out`.
-// Returns true when the trailer is valid and every entry is good. Throws PackError only when the
-// file cannot be read.
+// Checks everything the installer would not install as intended and prints one line per fault
+// and a final verdict to `out`: a trailer the start-up check refuses (no PE headers in front, a
+// payload start inside the program image or past the trailer, more entries counted than headers
+// fit), a stored path that breaks the stored-path rule (the installer stops there), entries
+// running past the trailer, a walk that does not end at the trailer, and each entry inflated in
+// memory against its header (sizes, CRC-32, a complete stream and nothing after it). Names are
+// printed escaped. Returns true when nothing was found. Throws PackError only when the file
+// cannot be read.
 bool Verify(const std::string& installer, std::ostream& out);
 
 }  // namespace pack

@@ -4,6 +4,8 @@
 
 #include "app/run_wizard.h"
 #include "profile/profile.h"
+#include "payload/layout.h"
+#include "tests/unit/payload/program_image.h"
 #include "wizard_fixture.h"
 
 namespace wizardtest {
@@ -11,27 +13,88 @@ namespace {
 
 using Startup = Wizard;
 
+std::string Trailer(int32_t count, uint32_t start) {
+  const auto t = payload::SerializeTrailer({count, start, 0});
+  return std::string(t.begin(), t.end());
+}
+
 TEST_F(Startup, ValidTrailerKeepsCountAndStartAndSetsEnglishCaption) {
-  Start(Installer(-5, 123456789));
+  Start(Installer(-5, 1000));
   EXPECT_TRUE(backend.boxes.empty());
   EXPECT_FALSE(app.Terminated());
   EXPECT_EQ(frmPrincip.Caption(), "Glimmerfold Installation version 3.2 DEMO");
   EXPECT_EQ(frmPrincip.entry_count, -5);  // taken as it stands
-  EXPECT_EQ(frmPrincip.payload_start, 123456789u);
+  EXPECT_EQ(frmPrincip.payload_start, 1000u);
   EXPECT_EQ(frmPrincip.trailer_at, 1000u);  // the last 348 bytes of the file
   EXPECT_EQ(frmPrincip.PageControl1.ActivePage(), &frmPrincip.TabSheet1);
   EXPECT_FALSE(frmPrincip.NextButton1.Enabled());
   EXPECT_EQ(fakes.files.open_files, 0);
-  // One read of exactly the trailer.
-  EXPECT_EQ(fakes.files.ReadsOf(fakes.system.module_file),
-            (std::vector<std::pair<size_t, size_t>>{{348, 348}}));
+  // One read of exactly the trailer, then the program's headers a few bytes at a time.
+  const auto reads = fakes.files.ReadsOf(fakes.system.module_file);
+  ASSERT_GE(reads.size(), 2u);
+  EXPECT_EQ(reads[0], (std::pair<size_t, size_t>{348, 348}));
+  for (size_t i = 1; i < reads.size(); ++i) EXPECT_LE(reads[i].second, 64u);
 }
 
-TEST_F(Startup, TrailerOfAFileJustTheTrailerLong) {
-  Start(Installer(0, 0, 0));
-  EXPECT_TRUE(backend.boxes.empty());
-  EXPECT_EQ(frmPrincip.Caption(), profile::kCaptionEnglish);
+// A trailer whose signature is right is checked against the file around it: the payload must lie
+// between the end of the program image (by its PE headers) and the trailer, with room for the
+// counted entries' headers. Otherwise the installer says it is damaged, as it says a bad
+// signature, and never offers the wizard.
+struct PlacedPayload {
+  const char* what;
+  std::string bytes;
+  bool damaged;
+};
+
+std::string PlacedFile(const std::string& image, size_t gap, int32_t count, uint32_t start) {
+  return image + std::string(gap, 'e') + Trailer(count, start);
 }
+
+class TrailerAgainstTheFile : public Wizard, public testing::WithParamInterface<PlacedPayload> {};
+
+TEST_P(TrailerAgainstTheFile, DamageIsToldBeforeTheWizard) {
+  Start(GetParam().bytes);
+  if (!GetParam().damaged) {
+    EXPECT_TRUE(backend.boxes.empty());
+    EXPECT_FALSE(app.Terminated());
+    EXPECT_EQ(frmPrincip.Caption(), profile::kCaptionEnglish);
+    return;
+  }
+  ASSERT_EQ(backend.boxes.size(), 1u);
+  EXPECT_EQ(backend.boxes[0].text, "Le fichier d'installation est endommag\xE9 !");
+  EXPECT_EQ(backend.boxes[0].caption, "Error");
+  EXPECT_EQ(backend.boxes[0].icon, vcl::MessageIcon::kError);
+  EXPECT_TRUE(app.Terminated());
+  EXPECT_EQ(frmPrincip.Caption(), "Installation");
+  EXPECT_EQ(frmPrincip.entry_count, 0);
+  EXPECT_EQ(frmPrincip.payload_start, 0u);
+  EXPECT_EQ(fakes.files.open_files, 0);
+}
+
+const std::string kImage = programimage::ProgramImage(1000);
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, TrailerAgainstTheFile,
+    testing::Values(
+        PlacedPayload{"one entry's header right after the image", PlacedFile(kImage, 532, 1, 1000), false},
+        PlacedPayload{"no entries, payload start at the trailer", PlacedFile(kImage, 0, 0, 1000), false},
+        PlacedPayload{"no entries and a negative count", PlacedFile(kImage, 0, -3, 1000), false},
+        PlacedPayload{"certificates between image and payload", PlacedFile(kImage, 300 + 532, 1, 1300), false},
+        PlacedPayload{"payload start 0", PlacedFile(kImage, 532, 1, 0), true},
+        PlacedPayload{"payload start inside the image", PlacedFile(kImage, 533, 1, 999), true},
+        PlacedPayload{"payload start past the trailer", PlacedFile(kImage, 532, 0, 1533), true},
+        PlacedPayload{"payload start far past the file", PlacedFile(kImage, 532, 1, 0x7FFFFFFF), true},
+        PlacedPayload{"two counted entries, room for one header", PlacedFile(kImage, 1063, 2, 1000), true},
+        PlacedPayload{"a huge count", PlacedFile(kImage, 532, 0x7FFFFFFF, 1000), true},
+        PlacedPayload{"no PE headers in front", PlacedFile(std::string(1000, 'M'), 532, 1, 1000), true},
+        PlacedPayload{"headers in front of a cut image",
+                      PlacedFile(programimage::ProgramImage(5000).substr(0, 1000), 532, 1, 1000), true},
+        PlacedPayload{"just a trailer", PlacedFile("", 0, 0, 0), true}),
+    [](const testing::TestParamInfo<PlacedPayload>& info) {
+      std::string name;
+      for (char c : std::string(info.param.what)) name += isalnum(c) ? c : '_';
+      return name;
+    });
 
 struct BadSignature {
   const char* what;

@@ -3,11 +3,14 @@
 #include "payload/layout.h"
 #include "profile/profile.h"
 #include "ui/find_control.h"
+#include "tests/unit/payload/program_image.h"
 
 namespace wizardtest {
 
 std::string Installer(int32_t entry_count, uint32_t payload_start, uint32_t image_size) {
-  std::string bytes(image_size, 'M');
+  std::string bytes = programimage::ProgramImage(image_size);
+  // Room for the counted entries' headers, which hold nothing an installation could write.
+  if (entry_count > 0) bytes.append(size_t(entry_count) * payload::kEntryHeaderSize, '\0');
   payload::Trailer trailer;
   trailer.entry_count = entry_count;
   trailer.payload_start = payload_start;

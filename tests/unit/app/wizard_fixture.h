@@ -15,7 +15,8 @@
 
 namespace wizardtest {
 
-// A program image of `image_size` bytes followed by a trailer (no entries needed to start).
+// A program image of `image_size` bytes (its PE headers end it there), room for the counted
+// entries' headers (zero bytes) and a trailer.
 std::string Installer(int32_t entry_count, uint32_t payload_start, uint32_t image_size = 1000);
 // The same with the first `signature.size()` trailer bytes replaced.
 std::string InstallerWithSignature(const std::string& signature);

@@ -1,6 +1,7 @@
 // The packer run as a program: what it writes is read back by an independent reader of the
 // layout (Python's zlib) and by its own verify; every refusal leaves no output behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "payload/layout.h"
+#include "tests/unit/payload/program_image.h"
 
 namespace {
 
@@ -73,6 +75,13 @@ std::string Random(size_t n, unsigned seed) {
   return s;
 }
 
+// A stub: PE headers that end the image at `n` bytes, random bytes after them.
+std::string Stub(size_t n, unsigned seed) {
+  std::string s = programimage::ProgramImage(static_cast<uint32_t>(n));
+  s.replace(512, n - 512, Random(n - 512, seed));
+  return s;
+}
+
 std::string Text(size_t n) {
   std::string s;
   while (s.size() < n) s += "Glimmerfold DEMO by Vantorel, line " + std::to_string(s.size()) + "\n";
@@ -81,7 +90,7 @@ std::string Text(size_t n) {
 
 // A product over the sizes that matter around zlib's and the installer's block sizes.
 std::string MakeProduct(const Sandbox& box) {
-  box.Write("stub.exe", "MZ" + Random(70000, 1));
+  box.Write("stub.exe", Stub(70002, 1));
   std::string manifest = "# product\n";
   const size_t sizes[] = {0, 1, 255, 256, 257, 65535, 65536, 65537, 3u << 20};
   int n = 0;
@@ -132,7 +141,7 @@ TEST(Packer, RoundTripReadByAnIndependentReaderAndSameBytesForAnyJobs) {
 
 TEST(Packer, ListShowsEveryEntry) {
   Sandbox box;
-  box.Write("stub.exe", std::string(1000, 'S'));
+  box.Write("stub.exe", programimage::ProgramImage(1000, 'S'));
   box.Write("a.txt", "123456789");
   box.Write("e", "");
   box.Write("m.txt", u8"C:\\Vantorel\\a.txt\ta.txt\nC:\\Vantorel\\D\u00c9MO\\e\te\n");
@@ -190,6 +199,33 @@ TEST(Packer, RefusalsLeaveNothingBehind) {
          b.Write("stub.exe", stub + std::string(trailer.begin(), trailer.end()));
        },
        "", 1, "already carries a payload"},
+      // Not regular files: opening a FIFO for reading would wait for a writer forever.
+      {"source is a FIFO",
+       [](Sandbox& b) {
+         ASSERT_EQ(::mkfifo(b.Path("pipe").c_str(), 0600), 0);
+         b.Write("m.txt", "C:\\a\tfile.txt\nC:\\b\tpipe\n");
+       },
+       "", 1, "m.txt:2: source pipe is not a regular file"},
+      {"stub is a FIFO",
+       [](Sandbox& b) {
+         fs::remove(b.Path("stub.exe"));
+         ASSERT_EQ(::mkfifo(b.Path("stub.exe").c_str(), 0600), 0);
+       },
+       "", 1, "stub stub.exe is not a regular file"},
+      {"source is a device", manifest("C:\\a\t/dev/zero\n"), "", 1, "not a regular file"},
+      {"stub without PE headers", [](Sandbox& b) { b.Write("stub.exe", "MZ" + Random(5000, 2)); },
+       "", 1, "stub stub.exe is not a Windows program"},
+      {"stub shorter than its headers say",
+       [](Sandbox& b) { b.Write("stub.exe", Stub(9000, 2).substr(0, 5000)); }, "", 1,
+       "is cut short: its headers give 9000 bytes"},
+      {"stored path breaking the rule", manifest("# c\nC:\\a\\..\\..\\x.dll\tfile.txt\n"), "", 1,
+       "m.txt:2: stored path \"C:\\a\\..\\..\\x.dll\" is refused"},
+      {"relative stored path", manifest("Glimfold.exe\tfile.txt\n"), "", 1,
+       "m.txt:1: stored path \"Glimfold.exe\" is refused: not an absolute drive path"},
+      {"duplicate stored path, letter case aside",
+       manifest("C:\\P\\a.txt\tfile.txt\nc:\\p\\A.TXT\tfile.txt\n"), "", 1,
+       "m.txt:2: stored path \"c:\\p\\A.TXT\" is stored already by line 1"},
+      {"empty manifest", manifest("# nothing yet\n"), "", 1, "m.txt: no entries"},
       {"output is the stub", nullptr,
        "build --stub out/setup.exe --manifest m.txt --out out/../out/setup.exe", 1, "is the stub"},
       {"output is a source", manifest("C:\\a\tout/setup.exe\n"), "", 1, "the output is this source"},
@@ -210,7 +246,7 @@ TEST(Packer, RefusalsLeaveNothingBehind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Sandbox box;
-    box.Write("stub.exe", "MZ" + Random(5000, 2));
+    box.Write("stub.exe", Stub(5002, 2));
     box.Write("file.txt", Text(100000));
     box.Write("m.txt", "C:\\a\tfile.txt\n");
     box.Write("out/setup.exe", "previous installer");
@@ -235,7 +271,7 @@ void Patch(const Sandbox& box, const std::string& name, uint64_t offset, const s
 
 TEST(Packer, VerifyNamesEachBadEntry) {
   Sandbox box;
-  box.Write("stub.exe", std::string(4000, 'S'));
+  box.Write("stub.exe", programimage::ProgramImage(4000, 'S'));
   box.Write("a", Text(50000));
   box.Write("b", Random(30000, 3));
   box.Write("c", Text(10));
@@ -260,6 +296,20 @@ TEST(Packer, VerifyNamesEachBadEntry) {
       {"count past the entries", good.size() - 348 + 332, "\x05",
        {"entry 4: header at offset", "bad: 2 of 5 entries failed"}},
       {"trailer signature", good.size() - 348 + 1, "c", {"no payload trailer"}},
+      {"stored path climbing out", second, std::string("C:\\P\\..\\b\0", 10),
+       {"entry 2 C:\\P\\..\\b: stored path refused (holds a name \".\" or \"..\"); the installer "
+        "installs nothing from here on, 2 entries", "bad: 2 of 3 entries failed"}},
+      {"control character in a stored path", third + 4, "\x07",
+       {"entry 3 C:\\P\\x07c: stored path refused (holds a control character)"}},
+      {"payload start 0", good.size() - 348 + 344, std::string(4, '\0'),
+       {"damaged, the installer will not start: the payload start lies inside the program image",
+        "bad: the installer file is damaged"}},
+      {"payload start past the trailer", good.size() - 348 + 344, "\xFF\xFF\xFF\x7F",
+       {"the payload start lies past the trailer"}},
+      {"more entries counted than headers fit", good.size() - 348 + 332, "\xFF\xFF\x00\x00",
+       {"the entry count's headers alone do not fit"}},
+      {"entries left over", good.size() - 348 + 332, "\x02",
+       {"damaged after entry 2: the entries end at offset", "bad: the installer file is damaged"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,6 +319,15 @@ TEST(Packer, VerifyNamesEachBadEntry) {
     EXPECT_EQ(r.code, 1);
     for (const std::string& line : c.lines) EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
   }
+  // The last entry's size short by 10 bytes: its stream is cut and the walk ends before the trailer.
+  box.Write("bad.exe", good);
+  const uint32_t third_size = header(third).compressed_size - 10;
+  std::string size_bytes(4, '\0');
+  payload::WriteU32(reinterpret_cast<uint8_t*>(size_bytes.data()), third_size);
+  Patch(box, "bad.exe", third + 520, size_bytes);
+  Result walk = box.Run("verify bad.exe");
+  EXPECT_NE(walk.out.find("entry 3 C:\\P\\c: "), std::string::npos) << walk.out;
+  EXPECT_NE(walk.out.find("damaged after entry 3"), std::string::npos) << walk.out;
   box.Write("short.exe", "tiny");
   EXPECT_NE(box.Run("verify short.exe").out.find("too short"), std::string::npos);
   EXPECT_EQ(box.Run("verify good.exe").code, 0);
