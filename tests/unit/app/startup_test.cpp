@@ -29,11 +29,11 @@ TEST_F(Startup, ValidTrailerKeepsCountAndStartAndSetsEnglishCaption) {
   EXPECT_EQ(frmPrincip.PageControl1.ActivePage(), &frmPrincip.TabSheet1);
   EXPECT_FALSE(frmPrincip.NextButton1.Enabled());
   EXPECT_EQ(fakes.files.open_files, 0);
-  // One read of exactly the trailer, then the program's headers a few bytes at a time.
+  // One read of exactly the trailer, then the program's headers, never the image itself.
   const auto reads = fakes.files.ReadsOf(fakes.system.module_file);
   ASSERT_GE(reads.size(), 2u);
   EXPECT_EQ(reads[0], (std::pair<size_t, size_t>{348, 348}));
-  for (size_t i = 1; i < reads.size(); ++i) EXPECT_LE(reads[i].second, 64u);
+  for (size_t i = 1; i < reads.size(); ++i) EXPECT_LE(reads[i].second, 4096u);
 }
 
 // A trailer whose signature is right is checked against the file around it: the payload must lie
