@@ -1,6 +1,7 @@
 #include "app/extractorfrm.h"
 
 #include <memory>
+#include <optional>
 
 #include "app/Infofrm.h"
 #include "app/MessFinishfrm.h"
@@ -194,6 +195,16 @@ void TfrmPrincip::NextButton3Click(vcl::Control&) {
 void TfrmPrincip::PreviousButton3Click(vcl::Control&) { PageControl1.SetActivePage(&TabSheet5); }
 
 void TfrmPrincip::NextButton4Click(vcl::Control&) {
+  // A folder that is not a drive path would install relative to wherever the program runs (an
+  // empty box: into the root of the current drive).
+  if (!ui::IsDrivePath(EditFolder.Text())) {
+    if (const std::optional<profile::Language> language =
+            ui::ChosenLanguage(RadioButton1, RadioButton2)) {
+      app_.MessageBox(ui::kFolderRefused.In(*language), ui::kFolderRefusedCaption.In(*language),
+                      vcl::MessageIcon::kError);
+    }
+    return;
+  }
   TWizardControls view(app_, *this);
   install::Context context{platform_, view, entry_count, payload_start,
                            [this](const install::Failures& failures) {

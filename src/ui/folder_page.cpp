@@ -75,4 +75,11 @@ std::string BrowsedInstallFolder(const std::string& picked) {
   return folder + profile::kProductFolderName;
 }
 
+bool IsDrivePath(const std::string& folder) {
+  if (folder.size() < 3) return false;
+  const char drive = folder[0];
+  const bool letter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+  return letter && folder[1] == ':' && folder[2] == '\\';
+}
+
 }  // namespace ui

@@ -35,4 +35,10 @@ std::string FreeSpaceText(platform::FileSystem& files, platform::System& system)
 // otherwise `picked`, a backslash unless it already ends with one, and the product folder name.
 std::string BrowsedInstallFolder(const std::string& picked);
 
+// Whether the folder box's text can be installed into: a drive path, that is a letter (A-Z,
+// a-z), ":" and "\" before anything else. Empty, relative ("Glim"), drive-relative ("C:Glim"),
+// network ("\\server\share") and "C:/..." texts are refused: Next tells the user and stays on the
+// page. Never fails.
+bool IsDrivePath(const std::string& folder);
+
 }  // namespace ui

@@ -48,6 +48,16 @@ std::optional<Language> ChosenLanguage(const vcl::RadioButton& english,
 // Title of the folder picker opened by Browse.
 inline constexpr TextPair kFolderPickerTitle = {"Search folder", "Rechercher un dossier"};
 
+// Next on the folder page when the folder box holds no drive path: the message and its caption.
+inline constexpr TextPair kFolderRefused = {
+    "The installation directory must be a complete path, as C:\\Program Files\\Glimmerfold. "
+    "Enter a complete path or click Browse to choice one.",
+    "Le répertoire d'installation doit être un chemin complet, par exemple "
+    "C:\\Program Files\\Glimmerfold. Entrez un chemin complet ou cliquez sur Parcourir pour en "
+    "choisir un."};
+inline constexpr TextPair kFolderRefusedCaption = {"Installation directory",
+                                                   "Répertoire d'installation"};
+
 // Texts that do not depend on the language.
 inline constexpr const char kDesignCaption[] = "Installation";  // main window, as built
 inline constexpr const char kChoiceEnglish[] =

@@ -22,6 +22,7 @@ set(cw_e2e_scenarios
   "wizard.french|Wizard.WalkInFrench|"
   "wizard.language_change|Wizard.ChangingLanguageSwitchesEverything|"
   "wizard.close|Wizard.ClosingTheWindowEndsAtOnce|"
+  "wizard.folder_refused|Wizard.FolderBoxWithoutADrivePathIsRefused|"
   "layout.96dpi|Layout.ControlsStandWhereTheWindowDescriptionPutsThem|"
   "layout.144dpi|Layout.ControlsStandWhereTheWindowDescriptionPutsThem|CW_DPI=144"
   "layout.completion|Layout.CompletionDialog|"

@@ -168,5 +168,42 @@ TEST(Wizard, ClosingTheWindowEndsAtOnce) {
   }
 }
 
+// Next with an empty folder box, then a relative folder: each time a message in the chosen
+// language, and the folder page stays; nothing is installed.
+TEST(Wizard, FolderBoxWithoutADrivePathIsRefused) {
+  const LangTexts& t = TextsOf(Lang::kFrench);
+  Session s(InstallerPath(L"demo.exe"));
+  s.WalkToFolderPage(Lang::kFrench);
+  HWND box = s.FolderBox();
+  for (const std::wstring folder : {L"", L"Glim"}) {
+    SCOPED_TRACE(Utf8(L"folder box \"" + folder + L"\""));
+    SetEditText(box, folder);
+    WaitUntil([&] { return Text(box) == folder; }, kStepMs, "the folder box's new text");
+    s.Press(t.next);
+    HWND message = nullptr;
+    WaitUntil(
+        [&] {
+          for (HWND w : TopWindowsOf(s.process().Id()))
+            if (w != s.main() && Text(w) == L"R\u00E9pertoire d'installation") message = w;
+          return message != nullptr;
+        },
+        kStepMs, "the message about the folder");
+    Settle(message);
+    bool told = false;
+    for (const std::wstring& text : AllTexts(message))
+      told |= text.find(L"doit \u00EAtre un chemin complet") != std::wstring::npos;
+    EXPECT_TRUE(told) << "the message must say what the folder must be, in French";
+    if (folder.empty()) SaveArtifact(message, L"fr-dialog-folder-refused.png");
+    std::vector<HWND> buttons = ChildrenOfClass(message, L"Button");
+    ASSERT_FALSE(buttons.empty());
+    Click(buttons.front());
+    WaitGone(message, kStepMs, "the message to close");
+    EXPECT_TRUE(s.Shows(t.browse)) << "the folder page must stay";
+    EXPECT_EQ(Text(box), folder);
+  }
+  EXPECT_FALSE(FolderExists(kDefaultFolder));
+  EXPECT_FALSE(FileExists(WindowsFolder() + L"\\GlimfoldDEMO.ini"));
+}
+
 }  // namespace
 }  // namespace e2e

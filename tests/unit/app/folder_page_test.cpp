@@ -94,5 +94,51 @@ TEST_F(FolderPage, BrowseTitleFollowsALaterLanguageChange) {
             (std::vector<std::string>{"Search folder", "Rechercher un dossier"}));
 }
 
+struct RefusedCase {
+  const char* language;
+  const char* folder;
+  const char* caption;
+  const char* text_start;
+};
+
+class RefusedFolder : public Wizard, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFolder, NextTellsInTheLanguageAndStaysWithNothingDone) {
+  const RefusedCase& c = GetParam();
+  Start(Installer(0, 1000));  // nothing to extract: an accepted folder would finish at once
+  GoToFolderPage(c.language);
+  frmPrincip.EditFolder.UserTyped(c.folder);
+  UserClick(frmPrincip.NextButton4);
+  ASSERT_EQ(backend.boxes.size(), 1u);
+  EXPECT_EQ(backend.boxes[0].caption, c.caption);
+  EXPECT_EQ(backend.boxes[0].text.rfind(c.text_start, 0), 0u) << backend.boxes[0].text;
+  EXPECT_EQ(frmPrincip.PageControl1.ActivePage(), &frmPrincip.TabSheet6);
+  EXPECT_EQ(frmPrincip.EditFolder.Text(), c.folder);
+  EXPECT_TRUE(fakes.registry.ops.empty()) << "the Run-key marker was set";
+  EXPECT_EQ(fakes.processes.snapshots, 0);
+  EXPECT_TRUE(fakes.files.created.empty());
+  EXPECT_TRUE(backend.modal_forms.empty());
+  EXPECT_FALSE(app.Terminated());
+
+  // Once the box holds a drive path, Next installs.
+  frmPrincip.EditFolder.UserTyped("C:\\Glim");
+  UserClick(frmPrincip.NextButton4);
+  EXPECT_EQ(backend.boxes.size(), 1u);
+  EXPECT_EQ(frmPrincip.PageControl1.ActivePage(), &frmPrincip.TabSheet7);
+  EXPECT_TRUE(app.Terminated());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RefusedFolder,
+    testing::Values(
+        RefusedCase{"RadioButton1", "", "Installation directory",
+                    "The installation directory must be a complete path"},
+        RefusedCase{"RadioButton2", "", "R\xE9pertoire d'installation",
+                    "Le r\xE9pertoire d'installation doit \xEAtre un chemin complet"},
+        RefusedCase{"RadioButton1", "Glim", "Installation directory",
+                    "The installation directory must be a complete path"},
+        RefusedCase{"RadioButton2", "\\\\server\\Glim", "R\xE9pertoire d'installation",
+                    "Le r\xE9pertoire d'installation"}));
+
 }  // namespace
 }  // namespace wizardtest

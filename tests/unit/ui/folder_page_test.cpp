@@ -158,4 +158,28 @@ TEST(BrowsedInstallFolder, FolderRule) {
   for (const Case& c : cases) EXPECT_EQ(ui::BrowsedInstallFolder(c.picked), c.folder);
 }
 
+TEST(IsDrivePath, OnlyALetterColonBackslashFolderIsInstalledInto) {
+  struct Case {
+    const char* folder;
+    bool accepted;
+  } cases[] = {
+      {"C:\\Program Files\\Vantorel\\Glimmerfold DEMO", true},
+      {"d:\\Games", true},
+      {"Z:\\", true},  // a drive root
+      {"C:\\Apps\\..\\Glim", true},  // the system resolves it, on drive C:
+      {"", false},
+      {"Glim", false},
+      {"Glim\\Apps", false},
+      {"C:", false},
+      {"C:Glim", false},  // relative to drive C:'s current folder
+      {"\\Glim", false},  // the root of the current drive
+      {"\\\\server\\share\\Glim", false},
+      {"C:/Glim", false},
+      {" C:\\Glim", false},
+      {"1:\\Glim", false},
+      {"\xC9:\\Glim", false},  // a letter of Windows-1252, not a drive
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::IsDrivePath(c.folder), c.accepted) << c.folder;
+}
+
 }  // namespace
