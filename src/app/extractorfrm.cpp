@@ -205,6 +205,13 @@ void TfrmPrincip::NextButton4Click(vcl::Control&) {
     }
     return;
   }
+  // No input until the progress page shows (which gives it back); also when the installation
+  // stops before.
+  SetEnabled(false);
+  struct TakeInputAgain {
+    vcl::Form& form;
+    ~TakeInputAgain() { form.SetEnabled(true); }
+  } take_input_again{*this};
   TWizardControls view(app_, *this);
   install::Context context{platform_, view, entry_count, payload_start,
                            [this](const install::Failures& failures) {

@@ -138,8 +138,11 @@ class TfrmPrincip : public vcl::Form {
   void PreviousButton2Click(vcl::Control& Sender);
   void NextButton3Click(vcl::Control& Sender);
   void PreviousButton3Click(vcl::Control& Sender);
-  // Runs the whole installation. Errors the installation does not catch propagate (the standard
-  // error report); the window then stays on the progress page.
+  // Runs the whole installation, once the folder box holds a drive path (otherwise tells the user
+  // and stays). From the click until the progress page shows, the window takes no input: the
+  // product's programs are being ended, seconds at worst, with the folder page still up. Errors
+  // the installation does not catch propagate (the standard error report), with the window
+  // taking input again; it then stays on the page it shows.
   void NextButton4Click(vcl::Control& Sender);
   void AbordButton1Click(vcl::Control& Sender);  // Cancel of the first four pages
   void TerminedButtonClick(vcl::Control& Sender);

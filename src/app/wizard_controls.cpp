@@ -11,7 +11,10 @@ std::optional<profile::Language> TWizardControls::ChosenLanguage() const {
 
 bool TWizardControls::DesktopShortcutWanted() const { return form_.CheckBox3.Checked(); }
 
-void TWizardControls::ShowProgressPage() { form_.PageControl1.SetActivePage(&form_.TabSheet7); }
+void TWizardControls::ShowProgressPage() {
+  form_.PageControl1.SetActivePage(&form_.TabSheet7);
+  form_.SetEnabled(true);  // the folder page has gone: Finish and the close box take input
+}
 
 vcl::Label& TWizardControls::Status(install::StatusLine line) const {
   return line == install::StatusLine::kFiles ? form_.lblFichier : form_.Label3;

@@ -17,6 +17,7 @@ class TWizardControls : public install::WizardView {
   std::string InstallFolder() const override;
   std::optional<profile::Language> ChosenLanguage() const override;
   bool DesktopShortcutWanted() const override;
+  // Also gives the window back the input that Next on the folder page took.
   void ShowProgressPage() override;
   void SetStatusText(install::StatusLine line, const std::string& text) override;
   void RepaintStatus(install::StatusLine line) override;

@@ -73,6 +73,13 @@ bool Control::Showing() const {
   return true;
 }
 
+bool Control::TakesInput() const {
+  for (const Control* c = this; c; c = c->parent_) {
+    if (!c->enabled_) return false;
+  }
+  return true;
+}
+
 void Control::SetBounds(Rect r) {
   if (bounds_ == r) return;
   bounds_ = r;
@@ -80,6 +87,10 @@ void Control::SetBounds(Rect r) {
 }
 
 void Control::Click() {
+  if (TakesInput()) RunOnClick();
+}
+
+void Control::RunOnClick() {
   auto run = [this] {
     if (OnClick) OnClick(*this);
   };
@@ -140,10 +151,12 @@ void RadioButton::SetChecked(bool checked) {
   }
   // Selecting always runs the handler, also when the button was checked already: selecting
   // decline must disable Next whatever the page's earlier state.
-  Control::Click();
+  RunOnClick();
 }
 
-void RadioButton::Click() { SetChecked(true); }
+void RadioButton::Click() {
+  if (TakesInput()) SetChecked(true);
+}
 
 void CheckBox::SetChecked(bool checked) {
   if (checked_ == checked) return;
@@ -152,13 +165,18 @@ void CheckBox::SetChecked(bool checked) {
 }
 
 void CheckBox::Click() {
+  if (!TakesInput()) return;
   SetChecked(!checked_);
-  Control::Click();
+  RunOnClick();
 }
 
 // ---- Edit ----
 
-void Edit::UserTyped(const std::string& text) { SetCaptionQuietly(text); }
+bool Edit::UserTyped(const std::string& text) {
+  if (!TakesInput()) return false;
+  SetCaptionQuietly(text);
+  return true;
+}
 
 // ---- ProgressBar ----
 
@@ -228,6 +246,10 @@ void Form::Close() {
   }
   SetVisible(false);
   if (app) app->backend().Hide(*this);
+}
+
+void Form::UserClose() {
+  if (TakesInput()) Close();
 }
 
 uintptr_t Form::Handle() const {

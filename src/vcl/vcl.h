@@ -96,6 +96,10 @@ class Control {
   // Visible and every parent up to the form visible (for a tab sheet: its page is the active
   // one). The form's own visibility is not counted; it is Visible() (shown by Run/ShowModal).
   bool Showing() const;
+  // Whether the user can act on the control: it and every control it lies on, its form
+  // included, are enabled. A disabled form takes no input at all (clicks, typing, its close
+  // box) and keeps painting.
+  bool TakesInput() const;
 
   // Place inside the parent, at 96 dpi.
   Rect Bounds() const { return bounds_; }
@@ -109,8 +113,9 @@ class Control {
   int tab_order = -1;        // windowed controls; -1 = not a tab stop
 
   Handler OnClick;
-  // Runs OnClick through the application's error report (an exception that leaves the handler
-  // becomes the standard error box). What a user's click does.
+  // What a user's click does: runs OnClick through the application's error report (an exception
+  // that leaves the handler becomes the standard error box); nothing when the control does not
+  // take input.
   virtual void Click();
 
   // Redraw at once (no-op headless).
@@ -122,6 +127,7 @@ class Control {
  protected:
   void Notify(Change what);
   void SetCaptionQuietly(const std::string& text);  // no notification (the window has it)
+  void RunOnClick();  // OnClick through the error report, whoever asks
 
  private:
   Kind kind_;
@@ -202,7 +208,7 @@ class RadioButton : public Control {
   // Checking clears the other radio buttons of the same parent and runs OnClick (every time, also
   // when it was checked already); clearing runs nothing.
   void SetChecked(bool checked);
-  // A user's click: checks the button (which runs OnClick).
+  // A user's click: checks the button (which runs OnClick); nothing when it takes no input.
   void Click() override;
 
  private:
@@ -214,7 +220,7 @@ class CheckBox : public Control {
   CheckBox(Control* parent, std::string name) : Control(parent, Kind::kCheckBox, std::move(name)) {}
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);  // runs nothing
-  // A user's click: toggles, then runs OnClick.
+  // A user's click: toggles, then runs OnClick; nothing when it takes no input.
   void Click() override;
 
  private:
@@ -235,7 +241,9 @@ class Edit : public Control {
   Edit(Control* parent, std::string name) : Control(parent, Kind::kEdit, std::move(name)) {}
   const std::string& Text() const { return Caption(); }
   void SetText(const std::string& text) { SetCaption(text); }
-  void UserTyped(const std::string& text);  // the model follows the window; no notification back
+  // The user's typing: the model follows the window, with no notification back. False, and the
+  // text kept, when the edit takes no input (the backend then puts the kept text back).
+  bool UserTyped(const std::string& text);
 };
 
 // Horizontal progress bar drawn as a gradient (see the backend); only min, max and position.
@@ -275,6 +283,9 @@ class Form : public Control {
   // Closes the form: ends a modal loop; on the main form, asks the application to terminate
   // (the window stays until the loop ends); any other form is hidden.
   void Close();
+  // The user's close request (close box, Alt+F4, the window menu, the taskbar entry): Close(),
+  // unless the form takes no input.
+  void UserClose();
   // Native window handle on Windows, 0 headless.
   uintptr_t Handle() const;
 

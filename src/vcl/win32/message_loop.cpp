@@ -9,9 +9,18 @@ namespace vcl::win32 {
 
 namespace {
 
+bool IsUserInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
+}
+
 void Handle(Impl& impl, MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-  if (root && impl.FormPeerOfWindow(root)) {
+  if (WindowPeer* form = root ? impl.FormPeerOfWindow(root) : nullptr) {
+    // A form that takes no input gets none, also not the keys and clicks posted to its controls
+    // (the control with the focus among them); everything else, painting included, goes on.
+    if (IsUserInput(msg.message) && form->control && !form->control->TakesInput()) return;
     bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR;
     if (key && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
       // No default or cancel button anywhere: Escape does nothing, Enter presses the focused

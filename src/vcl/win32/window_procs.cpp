@@ -61,8 +61,13 @@ void Command(HWND child, UINT code) {
       return;
     }
     case Kind::kEdit:
-      if (code == EN_CHANGE && !p->setting_text)
-        static_cast<Edit&>(c).UserTyped(NarrowLossy(WindowText(child)));
+      if (code == EN_CHANGE && !p->setting_text &&
+          !static_cast<Edit&>(c).UserTyped(NarrowLossy(WindowText(child)))) {
+        // Refused (the form takes no input): the box shows what the model kept.
+        p->setting_text = true;
+        SetWindowTextW(child, Widen(c.Caption()).c_str());
+        p->setting_text = false;
+      }
       return;
     default:
       return;
@@ -106,9 +111,10 @@ LRESULT ContainerMessage(WindowPeer& p, HWND h, UINT msg, WPARAM wp, LPARAM lp) 
       break;
     }
     case WM_CLOSE:
-      // Main window: a termination request, nothing asked; a dialog: ends its modal loop.
+      // Main window: a termination request, nothing asked; a dialog: ends its modal loop; a
+      // form that takes no input: nothing.
       if (c.kind() == Kind::kForm) {
-        static_cast<Form&>(c).Close();
+        static_cast<Form&>(c).UserClose();
         return 0;
       }
       break;

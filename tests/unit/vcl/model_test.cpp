@@ -1,6 +1,7 @@
 // The form model under the headless backend: the rules the wizard's handlers rely on.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -232,6 +233,69 @@ TEST_F(Fixture, EditFollowsTypingAndProgressBarClampsItsFill) {
     EXPECT_EQ(bar.Position(), c.pos);
     EXPECT_DOUBLE_EQ(bar.Fraction(), c.fraction) << c.min << ".." << c.max << " @" << c.pos;
   }
+}
+
+// What the user does reaches a control only when it and everything it lies on, its form
+// included, are enabled; code acting on the controls is never refused.
+TEST_F(Fixture, UserInputNeedsTheControlAndItsFormEnabled) {
+  Edit edit(&page2, "EditFolder");
+  edit.SetText("C:\\Glimmerfold");
+  app.CreateForm(main);
+  struct Input {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<Input> inputs = {
+      {"click a button", [&] { next.Click(); }},
+      {"click a radio button", [&] { french.Click(); }},
+      {"click a radio button in a panel", [&] { accept.Click(); }},
+      {"click the check box", [&] { shortcut.Click(); }},
+      {"type in the edit", [&] { edit.UserTyped("D:\\Elsewhere"); }},
+      {"close the form", [&] { main.UserClose(); }},
+  };
+  // What the inputs changed, as one text.
+  auto state = [&] {
+    return std::to_string(clicks.size()) + (french.Checked() ? " fr" : "") +
+           (accept.Checked() ? " accept" : "") + (shortcut.Checked() ? " shortcut" : "") + " " +
+           edit.Text() + (app.Terminated() ? " terminated" : "");
+  };
+  struct Lock {
+    const char* what;
+    Control& disabled;
+    size_t locked_inputs;  // the first ones of `inputs`: what lies on the disabled control
+  };
+  for (const Lock& lock : {Lock{"form disabled", main, inputs.size()},
+                           Lock{"page control disabled", pages, inputs.size() - 1}}) {
+    lock.disabled.SetEnabled(false);
+    for (size_t i = 0; i < lock.locked_inputs; ++i) {
+      const Input& input = inputs[i];
+      const std::string before = state();
+      input.act();
+      EXPECT_EQ(state(), before) << lock.what << ": " << input.what;
+    }
+    lock.disabled.SetEnabled(true);
+  }
+  group.SetEnabled(false);
+  accept.Click();
+  next.SetEnabled(false);
+  next.Click();
+  EXPECT_TRUE(clicks.empty()) << "a disabled control, or one in a disabled panel, took a click";
+  group.SetEnabled(true);
+  next.SetEnabled(true);
+
+  // Code is not refused while the form is disabled; enabled again, the user is heard again.
+  main.SetEnabled(false);
+  decline.SetChecked(true);
+  edit.SetText("E:\\Glim");
+  EXPECT_EQ(clicks, std::vector<std::string>{"RadioButton4"});
+  EXPECT_EQ(edit.Text(), "E:\\Glim");
+  main.SetEnabled(true);
+  EXPECT_TRUE(edit.UserTyped("F:\\Glim"));
+  EXPECT_EQ(edit.Text(), "F:\\Glim");
+  next.Click();
+  main.UserClose();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"RadioButton4", "NextButton4"}));
+  EXPECT_TRUE(app.Terminated());
 }
 
 // The backend hears of every change of a control it shows, once per real change.

@@ -414,6 +414,56 @@ TEST_F(Win32Forms, ClicksAndKeysReachTheHandlersTheModelAllows) {
   EXPECT_EQ(form.folder.Text(), "D:\\\xC7" "a");
 }
 
+// A disabled form takes no input at all, whatever way it comes (clicks, keys, typing, closing),
+// and keeps painting; enabled again, it takes input as before.
+TEST_F(Win32Forms, ADisabledFormTakesNoInputAndKeepsPainting) {
+  std::vector<std::string> ran;
+  for (Control* c : std::vector<Control*>{&form.french, &form.shortcut, &form.cancel}) {
+    Control* self = c;
+    c->OnClick = [&ran, self](Control&) { ran.push_back(self->Name()); };
+  }
+  form.folder.SetEnabled(true);
+  Open();
+  SetFocus(W(form.cancel));
+  form.SetEnabled(false);
+  EXPECT_FALSE(IsWindowEnabled(W(form)));
+
+  PostMessageW(W(form.french), BM_CLICK, 0, 0);
+  PostMessageW(W(form.shortcut), BM_CLICK, 0, 0);
+  PostMessageW(W(form.cancel), WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageW(W(form.cancel), WM_KEYDOWN, VK_SPACE, 0);
+  PostMessageW(W(form.cancel), WM_KEYUP, VK_SPACE, 0);
+  PostMessageW(W(form.folder), WM_CHAR, L'X', 1);
+  PostMessageW(W(form), WM_CLOSE, 0, 0);
+  PostMessageW(W(form), WM_SYSCOMMAND, SC_CLOSE, 0);
+  PostMessageW(H(backend.ApplicationWindow()), WM_CLOSE, 0, 0);  // the taskbar entry's Close
+  app.ProcessMessages();
+  SendMessageW(W(form.folder), WM_SETTEXT, 0, LPARAM(L"D:\\Elsewhere"));
+  InvalidateRect(W(form), nullptr, FALSE);
+  app.ProcessMessages();
+  RECT unpainted;
+  EXPECT_FALSE(GetUpdateRect(W(form), &unpainted, FALSE)) << "the form must still paint";
+  EXPECT_TRUE(ran.empty());
+  EXPECT_FALSE(form.french.Checked());
+  EXPECT_EQ(SendMessageW(W(form.french), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_TRUE(form.shortcut.Checked());
+  EXPECT_EQ(form.folder.Text(), "C:\\Program Files\\Vantorel\\Glimmerfold");
+  EXPECT_EQ(TextOf(W(form.folder)), L"C:\\Program Files\\Vantorel\\Glimmerfold")
+      << "refused typing must leave the box as the model has it";
+  EXPECT_FALSE(app.Terminated());
+
+  form.SetEnabled(true);
+  EXPECT_TRUE(IsWindowEnabled(W(form)));
+  PostMessageW(W(form.cancel), BM_CLICK, 0, 0);
+  app.ProcessMessages();
+  SendMessageW(W(form.folder), WM_SETTEXT, 0, LPARAM(L"D:\\Elsewhere"));
+  EXPECT_EQ(ran, std::vector<std::string>{"AbordButton1"});
+  EXPECT_EQ(form.folder.Text(), "D:\\Elsewhere");
+  PostMessageW(W(form), WM_CLOSE, 0, 0);
+  app.ProcessMessages();
+  EXPECT_TRUE(app.Terminated());
+}
+
 // Minimising the wizard minimises the taskbar entry, which takes the wizard with it.
 TEST_F(Win32Forms, MinimiseGoesThroughTheTaskbarEntry) {
   Open();
