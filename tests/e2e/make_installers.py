@@ -14,6 +14,7 @@ DIR receives:
                (signing/cert.pem, made here with openssl)
   nested.exe   signed.exe with a second signature nested in the same certificate table
   signed-stub.exe  the stub itself signed, which the packer must refuse
+  demo-list.txt, signed-list.txt  what the packer lists of demo.exe and signed.exe
 Exits non-zero with one line on the standard error when something is missing or malformed.
 """
 import argparse
@@ -147,6 +148,13 @@ def main():
     lost = "".join(e[1] + "\n" for e in found[k:])
     write_atomically(os.path.join(a.out, "cut.txt"), lost.encode("utf-8"))
     sign(a.stub, demo, a.out)
+    # What the Linux packer lists, for the Windows packer to match.
+    for name in ("demo", "signed"):
+        listing = subprocess.run([a.pack, "list", os.path.join(a.out, name + ".exe")],
+                                 stdout=subprocess.PIPE)
+        if listing.returncode != 0:
+            fail("the packer cannot list %s.exe" % name)
+        write_atomically(os.path.join(a.out, name + "-list.txt"), listing.stdout)
     print("make_installers: %d entries; corrupted %s; cut at entry %d of %d"
           % (len(found), stored, k + 1, len(found)))
 

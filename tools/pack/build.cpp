@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "payload/layout.h"
@@ -11,6 +10,7 @@
 #include "tools/pack/host_files.h"
 #include "tools/pack/progress.h"
 #include "tools/pack/temporary_output.h"
+#include "tools/pack/threads.h"
 
 namespace pack {
 namespace {
@@ -41,7 +41,9 @@ BuildSummary Build(const BuildOptions& o) {
 
   // Replacing one of the inputs would lose it.
   std::error_code ec;
-  auto same = [&](const std::string& input) { return fs::equivalent(o.out, input, ec); };
+  auto same = [&](const std::string& input) {
+    return fs::equivalent(HostPath(o.out), HostPath(input), ec);
+  };
   if (same(o.stub)) throw PackError("the output " + o.out + " is the stub; choose another name");
   if (same(o.manifest)) throw PackError("the output " + o.out + " is the manifest; choose another name");
   for (const ManifestEntry& e : entries)
@@ -82,7 +84,7 @@ BuildSummary Build(const BuildOptions& o) {
     if (copied != stub_size) throw PackError("cannot read stub " + o.stub + ": it changed size");
   }
 
-  int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(ProcessorCount());
   jobs = static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), std::max<size_t>(entries.size(), 1)));
   Progress progress(o.progress && total >= kProgressThreshold, total, entries.size());
   uint64_t done_bytes = 0;

@@ -71,15 +71,15 @@ Pipeline::Pipeline(const std::vector<ManifestEntry>& entries, const std::vector<
 
 Pipeline::~Pipeline() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     stop_ = true;
   }
   changed_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  for (Thread& t : threads_) t.join();
 }
 
 Compressed Pipeline::Take(size_t i) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Mutex> lock(mutex_);
   changed_.wait(lock, [&] { return done_[i]; });
   Compressed result = std::move(results_[i]);
   in_flight_ -= sizes_[i];
@@ -97,7 +97,7 @@ void Pipeline::Work() {
   for (;;) {
     size_t i;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
+      std::unique_lock<Mutex> lock(mutex_);
       changed_.wait(lock, [&] {
         return stop_ || next_take_ >= entries_.size() || Admissible(next_take_);
       });
@@ -112,7 +112,7 @@ void Pipeline::Work() {
       result.error = Where(entries_[i], manifest_) + ": out of memory";
     }
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<Mutex> lock(mutex_);
       results_[i] = std::move(result);
       done_[i] = true;
     }

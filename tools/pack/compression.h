@@ -2,14 +2,12 @@
 // several entries at once on worker threads, handed over in manifest order within a memory budget.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tools/pack/manifest.h"
+#include "tools/pack/threads.h"
 
 namespace pack {
 
@@ -57,9 +55,9 @@ class Pipeline {
   size_t next_take_ = 0, next_write_ = 0;
   uint64_t in_flight_ = 0;
   bool stop_ = false;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::thread> threads_;
+  Mutex mutex_;
+  Condition changed_;
+  std::vector<Thread> threads_;
 };
 
 }  // namespace pack

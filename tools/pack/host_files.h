@@ -1,8 +1,11 @@
-// Reading files on the machine the packer runs on: stub, sources and installers. Failures become
-// PackError lines that name the file and the system's reason.
+// Files on the machine the packer runs on: stub, manifest, sources and installers. Paths are UTF-8
+// text throughout the packer; on Windows they reach the system as UTF-16 (wide APIs), so any file
+// name works whatever the ANSI code page. Failures become PackError lines that name the file and
+// the system's reason.
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,13 +21,27 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-// The system's text for the last failure (errno).
+// The system's text for the last failure of the C library (errno).
 std::string Reason();
 
 // Opens `path` for reading when it is a regular file, without waiting on anything else (a FIFO
 // or a device would block the read, or never end). nullptr when it is not or cannot be opened;
 // then `problem` says why: "is a folder", "is not a regular file", "cannot be read: <reason>".
 FilePtr OpenRegularFile(const std::string& path, std::string& problem);
+
+// The system's text for the last failure of a system call: GetLastError's on Windows, errno's
+// elsewhere.
+std::string SystemReason();
+
+// The path that UTF-8 `path` names, and the UTF-8 text of a path.
+std::filesystem::path HostPath(const std::string& path);
+std::string Utf8Path(const std::filesystem::path& path);
+
+// Whether a source written with a trailing separator names a folder ("/"; on Windows "\" too).
+bool EndsWithSeparator(const std::string& path);
+
+// std::fopen for a UTF-8 path; nullptr (errno set) on failure.
+FILE* OpenHostFile(const std::string& path, const char* mode);
 
 // Opens `path` for reading. `what` names the file's role ("source"), `where` opens the message
 // ("m.txt:3: "). Throws PackError when `path` is a folder, not a regular file, or cannot be opened.

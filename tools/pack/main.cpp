@@ -1,16 +1,16 @@
 // cargowrighter-pack: appends a product's files to the installer stub, lists and verifies
 // installers. One line per problem on stderr and a non-zero exit: 1 for a refused input or a bad
 // installer, 2 for bad options.
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/pack/build.h"
+#include "tools/pack/console.h"
 #include "tools/pack/inspect.h"
 
 namespace {
@@ -34,9 +34,20 @@ constexpr const char kUsage[] =
     "Relative sources are taken from the manifest's folder. Blank lines and lines starting\n"
     "with # are skipped. Stored paths must fit Windows-1252 in under 260 bytes.\n";
 
+// What was written to stdout so far, then `line` on stderr.
+void Fail(const std::string& line);
+
 struct UsageError {
   std::string text;
 };
+
+std::ostringstream g_out;  // what goes to stdout, written when the command ends
+
+void Fail(const std::string& line) {
+  pack::Print(stdout, g_out.str());
+  g_out.str("");
+  pack::Print(stderr, line);
+}
 
 int ParseNumber(const std::string& option, const char* value, int low, int high) {
   char* end = nullptr;
@@ -48,7 +59,7 @@ int ParseNumber(const std::string& option, const char* value, int low, int high)
   return static_cast<int>(v);
 }
 
-int RunBuild(const std::vector<std::string>& args) {
+int RunBuild(const std::vector<std::string>& args, std::ostream& out) {
   pack::BuildOptions o;
   bool level_set = false, jobs_set = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -85,46 +96,48 @@ int RunBuild(const std::vector<std::string>& args) {
   if (o.stub.empty()) throw UsageError{"build needs --stub"};
   if (o.manifest.empty()) throw UsageError{"build needs --manifest"};
   if (o.out.empty()) throw UsageError{"build needs --out"};
-  o.progress = ::isatty(STDERR_FILENO);
+  o.progress = pack::IsConsole(stderr);
   pack::BuildSummary s = pack::Build(o);
-  std::cout << "wrote " << o.out << ": " << s.entries << " entries, " << s.uncompressed
+  out << "wrote " << o.out << ": " << s.entries << " entries, " << s.uncompressed
             << " bytes of files, installer " << s.installer_size << " bytes, payload start "
             << s.payload_start << "\n";
   return 0;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int Run(std::vector<std::string> args) {
   try {
     if (args.empty()) throw UsageError{"no command"};
     std::string command = args[0];
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") {
-      std::cout << kUsage;
+      g_out << kUsage;
       return 0;
     }
-    if (command == "build") return RunBuild(args);
+    if (command == "build") return RunBuild(args, g_out);
     if (command == "list" || command == "verify") {
       if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
         throw UsageError{command + " takes one installer file"};
       if (command == "list") {
-        pack::List(args[0], std::cout);
+        pack::List(args[0], g_out);
         return 0;
       }
-      return pack::Verify(args[0], std::cout) ? 0 : 1;
+      return pack::Verify(args[0], g_out) ? 0 : 1;
     }
     throw UsageError{"unknown command \"" + command + "\""};
   } catch (const UsageError& e) {
-    std::cerr << "cargowrighter-pack: " << e.text << " (see cargowrighter-pack --help)\n";
+    Fail("cargowrighter-pack: " + e.text + " (see cargowrighter-pack --help)\n");
     return 2;
-  } catch (const pack::PackError& e) {
-    std::cout.flush();
-    std::cerr << "cargowrighter-pack: " << e.what() << "\n";
-    return 1;
   } catch (const std::exception& e) {
-    std::cerr << "cargowrighter-pack: " << e.what() << "\n";
+    Fail(std::string("cargowrighter-pack: ") + e.what() + "\n");
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int code = Run(pack::Arguments(argc, argv));
+  pack::Print(stdout, g_out.str());
+  return code;
 }

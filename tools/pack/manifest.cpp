@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "payload/layout.h"
 #include "payload/stored_path.h"
 #include "tools/pack/cp1252.h"
+#include "tools/pack/host_files.h"
 
 namespace pack {
 namespace {
@@ -52,13 +52,17 @@ void ExpandFolder(const std::string& stored_folder, const fs::path& folder, int 
                   const std::string& where, std::vector<ManifestEntry>& out) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec))
-    throw PackError(where + ": source folder " + folder.string() + " does not exist");
+    throw PackError(where + ": source folder " + Utf8Path(folder) + " does not exist");
   std::vector<std::string> relative;
   fs::recursive_directory_iterator it(folder, ec), end;
-  if (ec) throw PackError(where + ": cannot read folder " + folder.string() + ": " + ec.message());
+  if (ec) throw PackError(where + ": cannot read folder " + Utf8Path(folder) + ": " + ec.message());
   for (; it != end; it.increment(ec)) {
-    if (ec) throw PackError(where + ": cannot read folder " + folder.string() + ": " + ec.message());
-    if (it->is_regular_file(ec)) relative.push_back(fs::relative(it->path(), folder).generic_string());
+    if (ec) throw PackError(where + ": cannot read folder " + Utf8Path(folder) + ": " + ec.message());
+    if (!it->is_regular_file(ec)) continue;
+    // "/" between names on every system, so that the order and the stored paths are the same.
+    std::string name = Utf8Path(fs::relative(it->path(), folder));
+    std::replace(name.begin(), name.end(), static_cast<char>(fs::path::preferred_separator), '/');
+    relative.push_back(name);
   }
   std::sort(relative.begin(), relative.end());
   std::string prefix = stored_folder;
@@ -66,7 +70,7 @@ void ExpandFolder(const std::string& stored_folder, const fs::path& folder, int 
   for (const std::string& r : relative) {
     std::string stored = prefix + r;
     std::replace(stored.begin(), stored.end(), '/', '\\');
-    out.push_back({StoredPath(stored, where + " (" + EscapedUtf8(r) + ")"), (folder / r).string(), line});
+    out.push_back({StoredPath(stored, where + " (" + EscapedUtf8(r) + ")"), Utf8Path(folder / HostPath(r)), line});
   }
 }
 
@@ -91,14 +95,14 @@ std::vector<ManifestEntry> ParseManifest(const std::string& text, const std::str
       throw PackError(where + ": more than one TAB on the line");
     std::string stored = line.substr(0, tab), source = line.substr(tab + 1);
     if (source.empty()) throw PackError(where + ": empty source");
-    fs::path source_path = fs::path(source);
-    if (source_path.is_relative() && folder != ".") source_path = fs::path(folder) / source_path;
-    if (source.back() == '/') {
+    fs::path source_path = HostPath(source);
+    if (source_path.is_relative() && folder != ".") source_path = HostPath(folder) / source_path;
+    if (EndsWithSeparator(source)) {
       if (stored.empty()) throw PackError(where + ": empty stored path");
       StoredPath(stored, where, /*whole=*/false);  // each file's path is checked whole
       ExpandFolder(stored, source_path, number, where, out);
     } else {
-      out.push_back({StoredPath(stored, where), source_path.string(), number});
+      out.push_back({StoredPath(stored, where), Utf8Path(source_path), number});
     }
   }
   if (out.empty()) throw PackError(name + ": no entries; an installer carries at least one file");
@@ -118,15 +122,18 @@ std::vector<ManifestEntry> ParseManifest(const std::string& text, const std::str
 
 std::vector<ManifestEntry> ReadManifest(const std::string& path) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) throw PackError("cannot read manifest " + path + ": no such file");
-  std::ifstream in(path, std::ios::binary);
+  if (!fs::is_regular_file(HostPath(path), ec))
+    throw PackError("cannot read manifest " + path + ": no such file");
+  FilePtr in(OpenHostFile(path, "rb"));
   if (!in) throw PackError("cannot read manifest " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw PackError("cannot read manifest " + path);
-  std::string folder = fs::path(path).parent_path().string();
+  std::string text;
+  char buffer[64 * 1024];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) text.append(buffer, n);
+  if (std::ferror(in.get())) throw PackError("cannot read manifest " + path);
+  std::string folder = Utf8Path(HostPath(path).parent_path());
   if (folder.empty()) folder = ".";
-  return ParseManifest(text.str(), folder, path);
+  return ParseManifest(text, folder, path);
 }
 
 std::string Where(const ManifestEntry& entry, const std::string& manifest) {

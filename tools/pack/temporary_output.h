@@ -1,5 +1,6 @@
 // The installer under construction: a temporary file beside the final one, renamed to it only at
-// the end, and removed on any failure and on an interrupt.
+// the end, and removed on any failure and on an interrupt (SIGINT and SIGTERM; on Windows Ctrl+C,
+// Ctrl+Break and closing the console). temporary_output_posix.cpp and _win32.cpp implement it.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +13,7 @@ namespace pack {
 
 class TemporaryOutput {
  public:
-  // Creates the temporary file in `out`'s folder and arranges that an interrupt (SIGINT, SIGTERM)
-  // removes it. Throws PackError when `out` is a folder or the file cannot be created.
+  // Creates the temporary file in `out`'s folder and arranges that an interrupt removes it. Throws PackError when `out` is a folder or the file cannot be created.
   explicit TemporaryOutput(const std::string& out);
   TemporaryOutput(const TemporaryOutput&) = delete;
   TemporaryOutput& operator=(const TemporaryOutput&) = delete;
