@@ -49,6 +49,39 @@ def signed(padding):
     return bytes(out)
 
 
+def program_image():
+    """A small PE32 image: headers and one section, 0x600 bytes in all."""
+    image = bytearray(0x600)
+    image[0:2] = b"MZ"
+    struct.pack_into("<I", image, 0x3C, 0x80)
+    image[0x80:0x84] = b"PE\0\0"
+    struct.pack_into("<HH", image, 0x84, 0x14C, 1)
+    struct.pack_into("<H", image, 0x94, 224)
+    struct.pack_into("<H", image, 0x98, 0x10B)
+    struct.pack_into("<I", image, 0x98 + 60, 0x200)
+    struct.pack_into("<I", image, 0x98 + 92, 16)
+    struct.pack_into("<II", image, 0x98 + 224 + 16, 0x400, 0x200)
+    return image
+
+
+def installer(files, count=None, other_folder=False, grow=None):
+    """An installer of (stored path, content) entries; `grow` adds to one entry's stored size."""
+    image = program_image()
+    if other_folder:
+        image[2] = 1
+    body = bytes(image)
+    for k, (path, content) in enumerate(files):
+        c = zlib.compress(content, 6)
+        size = len(c) + (grow[1] if grow and grow[0] == k else 0)
+        body += header(path, size, len(content), zlib.crc32(content)) + c
+    return body + trailer(len(files) if count is None else count, len(image))
+
+
+DEMO = b"C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\"
+product = [(DEMO + b"Glimfold.exe", b"MZ main program" * 20),
+           (DEMO + b"Iso\\disc.iso", bytes(range(256)) * 8),
+           (b"C:\\WINDOWS\\system32\\kelrun.exe", b"companion")]
+
 text = b"Glimmerfold DEMO by Vantorel\r\n" * 200
 seeds = {
     "layout": {
@@ -72,6 +105,18 @@ seeds = {
     },
 }
 seeds["inflate_file"] = seeds["inflate"]
+seeds["extraction"] = {
+    "product": installer(product),
+    "other_folder": installer(product, other_folder=True),
+    "relative": installer([(b"Glimfold.exe", b"x")] + product),
+    "climbing": installer(product[:1] + [(DEMO + b"a/../../../windows/x.dll", b"x")] + product[1:]),
+    "dots": installer(product[:1] + [(DEMO + b"..\\..\\x.dll", b"x")] + product[1:], other_folder=True),
+    "device": installer([(DEMO + b"CON.txt", b"x")] + product),
+    "left_over": installer(product, count=2),
+    "astray": installer(product, grow=(1, 1)),
+    "short": installer(product, grow=(2, -4)),
+    "empty": installer([]),
+}
 for fuzzer, files in seeds.items():
     folder = os.path.join(out, fuzzer)
     os.makedirs(folder, exist_ok=True)

@@ -1,0 +1,170 @@
+// The whole extraction run over any installer file, on the fake platform, after the start-up
+// check passes it as the installer would. Afterwards:
+// - every file written is the destination of an entry whose stored path keeps the stored-path
+//   rule, and no other file exists under the fake drives than the installer itself;
+// - no single allocation is larger than the file itself, apart from the run's fixed scratch block
+//   (sizes in a header never get memory the file cannot back);
+// - every counted entry was installed (its file holds its size and CRC-32) or is in the failure
+//   report, by its destination or in the range of entries that could not be read, and the report
+//   says the file is damaged after the last entry exactly when the entries do not end at the
+//   trailer.
+// An odd byte at offset 2 (a field of the DOS header the loader ignores) installs into another
+// folder than the default one.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "install/context.h"
+#include "install/extraction.h"
+#include "payload/crc32.h"
+#include "payload/inflate.h"
+#include "payload/layout.h"
+#include "payload/reader.h"
+#include "payload/stored_path.h"
+#include "platform/fake/fake_platform.h"
+#include "profile/profile.h"
+
+#include <sanitizer/allocator_interface.h>
+
+// Every allocation passes the sanitizer's hook, operator new and zlib's malloc alike.
+static bool g_watch_allocations = false;
+static size_t g_largest_allocation = 0;
+
+extern "C" {
+static void OnAllocation(const volatile void*, size_t size) {
+  if (g_watch_allocations && size > g_largest_allocation) g_largest_allocation = size;
+}
+static void OnFree(const volatile void*) {}
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QuietView : public install::WizardView {
+ public:
+  explicit QuietView(std::string folder) : folder_(std::move(folder)) {}
+  std::string InstallFolder() const override { return folder_; }
+  std::optional<profile::Language> ChosenLanguage() const override {
+    return profile::Language::kEnglish;
+  }
+  bool DesktopShortcutWanted() const override { return true; }
+  void ShowProgressPage() override {}
+  void SetStatusText(install::StatusLine, const std::string&) override {}
+  void RepaintStatus(install::StatusLine) override {}
+  void RepaintWindow() override {}
+  void SetBarMin(install::Bar, int) override {}
+  void SetBarMax(install::Bar, int) override {}
+  void SetBarPosition(install::Bar, int) override {}
+  void HandlePendingMessages() override {}
+  uintptr_t OwnerWindow() const override { return 0; }
+
+ private:
+  std::string folder_;
+};
+
+struct Walked {
+  std::string destination;
+  uint32_t uncompressed_size, crc;
+};
+
+// The Windows path of a file under the fake's root ("<root>/C/a/b" is "C:\a\b").
+std::string WindowsPath(const fs::path& root, const fs::path& file) {
+  std::string relative = fs::relative(file, root).generic_string();
+  std::replace(relative.begin(), relative.end(), '/', '\\');
+  const size_t cut = relative.find('\\');
+  return relative.substr(0, cut) + ":" + (cut == std::string::npos ? "" : relative.substr(cut));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  __sanitizer_install_malloc_and_free_hooks(OnAllocation, OnFree);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fake::FakePlatform fakes;
+  fakes.files.record_reads = false;
+  fakes.files.MakeFolders(fakes.system.system_folder);
+  const std::string module = fakes.system.module_file;
+  fakes.files.WriteFile(module, std::string(reinterpret_cast<const char*>(data), size));
+  const std::string folder =
+      size > 2 && (data[2] & 1) ? "C:\\Games\\Glim" : profile::kDefaultInstallFolder;
+
+  // The start-up check, as the installer makes it.
+  std::unique_ptr<platform::File> file = fakes.files.OpenRead(module);
+  const payload::TrailerRead read = payload::ReadTrailer(*file);
+  if (read.too_short || !read.trailer) return 0;
+  if (payload::CheckPayloadPlace(read, payload::ProgramImageEnd(*file)) !=
+      payload::PayloadPlaceFault::kNone)
+    return 0;
+
+  // The entries as the reader finds them: where each sound one goes.
+  const int32_t count = std::max<int32_t>(read.trailer->entry_count, 0);
+  const uint64_t limit = read.trailer_at;
+  std::vector<Walked> walked;
+  uint64_t offset = read.trailer->payload_start;
+  for (int32_t i = 1; i <= count; ++i) {
+    const std::optional<payload::EntryHeader> h = payload::ReadEntryHeaderAt(*file, offset, limit);
+    if (!h || !payload::IsSoundStoredPath(h->stored_path)) break;
+    walked.push_back({install::DestinationFor(h->stored_path, folder, fakes.system.system_folder),
+                      h->uncompressed_size, h->stored_crc});
+    offset = payload::NextEntryOffset(offset, h->compressed_size);
+  }
+  file.reset();
+  std::set<std::string> destinations;
+  for (const Walked& w : walked) destinations.insert(w.destination);
+
+  QuietView view(folder);
+  install::Context context{fakes.platform, view, read.trailer->entry_count,
+                           read.trailer->payload_start, {}, read.trailer_at};
+  install::Failures failures;
+  g_largest_allocation = 0;
+  g_watch_allocations = true;
+  install::RunExtraction(context, failures);  // throws only for an unreadable file: a finding
+  g_watch_allocations = false;
+
+  if (g_largest_allocation > std::max<size_t>(size, payload::EntryScratch::kEntryScratchBytes))
+    std::abort();
+  if (fakes.files.open_files != 0) std::abort();
+
+  // Written only where sound entries go.
+  for (const std::string& created : fakes.files.created) {
+    if (!destinations.count(created) || !payload::IsSoundStoredPath(created)) std::abort();
+  }
+  const fs::path root = fakes.files.root();
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string path = WindowsPath(root, entry.path());
+    if (path != module && !destinations.count(path)) std::abort();
+  }
+
+  // Every entry installed or told.
+  const int32_t reached = static_cast<int32_t>(walked.size());
+  if (reached < count) {
+    if (failures.unread_first != reached + 1 || failures.unread_last != count) std::abort();
+  } else if (failures.unread_first != 0) {
+    std::abort();
+  }
+  const bool ends_at_trailer = reached < count || count == 0 || offset == limit;
+  if ((failures.damaged_after != 0) == ends_at_trailer) std::abort();
+  std::set<std::string> told(failures.files.begin(), failures.files.end());
+  std::map<std::string, int32_t> last_writer;
+  for (int32_t i = 0; i < reached; ++i) last_writer[walked[i].destination] = i;
+  for (int32_t i = 0; i < reached; ++i) {
+    const Walked& w = walked[i];
+    if (told.count(w.destination) || last_writer[w.destination] != i) continue;
+    const std::optional<std::string> content = fakes.files.ReadFile(w.destination);
+    if (!content || content->size() != w.uncompressed_size ||
+        payload::Crc32(reinterpret_cast<const uint8_t*>(content->data()), content->size()) != w.crc)
+      std::abort();
+  }
+  return 0;
+}
