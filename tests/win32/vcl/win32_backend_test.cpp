@@ -454,6 +454,7 @@ TEST_F(Win32Forms, ADisabledFormTakesNoInputAndKeepsPainting) {
 
   form.SetEnabled(true);
   EXPECT_TRUE(IsWindowEnabled(W(form)));
+  EXPECT_EQ(GetFocus(), W(form.cancel)) << "the keyboard must find the form as it left it";
   PostMessageW(W(form.cancel), BM_CLICK, 0, 0);
   app.ProcessMessages();
   SendMessageW(W(form.folder), WM_SETTEXT, 0, LPARAM(L"D:\\Elsewhere"));
