@@ -15,6 +15,12 @@ DIR receives:
   nested.exe   signed.exe with a second signature nested in the same certificate table
   signed-stub.exe  the stub itself signed, which the packer must refuse
   demo-list.txt, signed-list.txt  what the packer lists of demo.exe and signed.exe
+  start0.exe   demo.exe with a payload start of 0, inside the program image: damaged
+  climbing.exe demo.exe whose second entry's stored path climbs out of the product folder with
+               "..": climbing.txt holds the entry count, the climbed-to path, then the stored
+               paths of the entries from the second on
+  leftover.exe demo.exe counting one entry less than it holds: leftover.txt holds the count, then
+               the stored path of the entry left over
 Exits non-zero with one line on the standard error when something is missing or malformed.
 """
 import argparse
@@ -104,6 +110,33 @@ def sign(stub, demo, out):
         os.replace(path + ".part", path)
 
 
+def with_trailer(image, count=None, start=None):
+    t = image[-TRAILER:]
+    old_count, = struct.unpack_from("<i", t, 332)
+    old_start, = struct.unpack_from("<I", t, 344)
+    return image[:-TRAILER] + trailer(old_count if count is None else count,
+                                      old_start if start is None else start)
+
+
+def damaged_installers(image, found, out):
+    """Installers the packer would refuse, made from the packed demo's bytes."""
+    write_atomically(os.path.join(out, "start0.exe"), with_trailer(image, start=0))
+
+    # Resolved by Windows, the path would land in the Windows folder.
+    climbed = "C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\..\\..\\..\\windows\\cw-climbed.dll"
+    target = "C:\\windows\\cw-climbed.dll"
+    at = found[1][0]
+    field = climbed.encode("cp1252").ljust(260, b"\0")
+    write_atomically(os.path.join(out, "climbing.exe"), image[:at] + field + image[at + 260:])
+    lost = "".join(e[1] + "\n" for e in found[1:])
+    write_atomically(os.path.join(out, "climbing.txt"),
+                     ("%d\n%s\n%s" % (len(found), target, lost)).encode("utf-8"))
+
+    write_atomically(os.path.join(out, "leftover.exe"), with_trailer(image, count=len(found) - 1))
+    write_atomically(os.path.join(out, "leftover.txt"),
+                     ("%d\n%s\n" % (len(found) - 1, found[-1][1])).encode("utf-8"))
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--pack", required=True)
@@ -147,6 +180,7 @@ def main():
     write_atomically(os.path.join(a.out, "cut.exe"), cut)
     lost = "".join(e[1] + "\n" for e in found[k:])
     write_atomically(os.path.join(a.out, "cut.txt"), lost.encode("utf-8"))
+    damaged_installers(image, found, a.out)
     sign(a.stub, demo, a.out)
     # What the Linux packer lists, for the Windows packer to match.
     for name in ("demo", "signed"):

@@ -18,6 +18,7 @@ set(cw_e2e_scenarios
   "driver|Driver*:DriverPng*|"
   "startup.bare_stub|Startup.BareStubShowsSignatureErrorAndEnds|"
   "startup.empty_payload|Startup.ValidTrailerWithoutEntriesShowsLanguagePage|"
+  "startup.damaged|Startup.DamagedInstallerIsToldBeforeTheWizard|"
   "wizard.english|Wizard.WalkInEnglish|"
   "wizard.french|Wizard.WalkInFrench|"
   "wizard.language_change|Wizard.ChangingLanguageSwitchesEverything|"
@@ -34,7 +35,10 @@ set(cw_e2e_scenarios
   "install.companion_running|Install.EndsARunningCompanionAndStartsItAgainFromTheSystemFolder|"
   "install.corrupt_entry|Install.CorruptedEntryIsToldAndTheRestInstalled|"
   "install.cut_short|Install.InstallerCutShortIsToldAndFinishes|"
-  "install.signed|Install.SignedDemoProduct|")
+  "install.signed|Install.SignedDemoProduct|"
+  "install.climbing_path|Install.StoredPathClimbingOutIsRefusedWithTheRestOfThePayload|"
+  "install.left_over|Install.EntriesLeftOverAreToldAsDamage|"
+  "install.held_settings|Install.HeldSettingsFileStopsWithoutLeavingTheSystemHalfDone|")
 
 foreach(s ${cw_e2e_scenarios})
   string(REPLACE "|" ";" parts "${s}")

@@ -318,5 +318,91 @@ TEST_F(Install, InstallerCutShortIsToldAndFinishes) {
   ExpectRegistry(kDefaultFolder);
 }
 
+bool AnyHolds(const std::vector<std::wstring>& texts, const std::wstring& part) {
+  for (const std::wstring& t : texts)
+    if (t.find(part) != std::wstring::npos) return true;
+  return false;
+}
+
+// A stored path with ".." would land in the Windows folder: the installer takes the header for
+// damage, writes nothing from there on and tells the rest as one range.
+TEST_F(Install, StoredPathClimbingOutIsRefusedWithTheRestOfThePayload) {
+  std::vector<std::wstring> note = FixtureNote(L"climbing.txt");
+  ASSERT_GE(note.size(), 3u);
+  const std::wstring count = note[0], climbed_to = note[1];
+  const std::vector<std::wstring> lost(note.begin() + 2, note.end());
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"climbing.exe"), Choices{});
+  EXPECT_TRUE(AnyHolds(told, L"entries 2 to " + count + L" of the installer file")) << Joined(told);
+  EXPECT_FALSE(FileExists(climbed_to)) << "written outside the folders the entries name";
+  for (const std::wstring& stored : lost)
+    EXPECT_FALSE(FileExists(stored)) << Utf8(stored) << " comes after the damaged header";
+  ExpectFiles(kDefaultFolder, lost);
+  ExpectRegistry(kDefaultFolder);
+}
+
+// An entry count one short of the entries held: the walk ends before the trailer.
+TEST_F(Install, EntriesLeftOverAreToldAsDamage) {
+  std::vector<std::wstring> note = FixtureNote(L"leftover.txt");
+  ASSERT_EQ(note.size(), 2u);
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"leftover.exe"), Choices{});
+  EXPECT_TRUE(AnyHolds(told, L"The installer file is damaged after entry " + note[0] + L"."))
+      << Joined(told);
+  EXPECT_FALSE(FileExists(note[1])) << "the entry past the count is not installed";
+  ExpectFiles(kDefaultFolder, {note[1]});
+  ExpectRegistry(kDefaultFolder);
+}
+
+// The settings file held open by another program: the installation stops with the error, and
+// before the error is shown the Run-key marker is gone and the companion program it ended runs
+// again; those that were not running stay stopped.
+TEST_F(Install, HeldSettingsFileStopsWithoutLeavingTheSystemHalfDone) {
+  Process before(DemoFile(L"kelrun.exe"));
+  WaitUntil([&] { return !ProcessesNamed(L"kelrun.exe").empty(); }, kStepMs, "kelrun.exe to run");
+  const std::wstring ini = WindowsFolder() + L"\\GlimfoldDEMO.ini";
+  HANDLE held = CreateFileW(ini.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  Session s(InstallerPath(L"demo.exe"));
+  s.WalkToFolderPage(Lang::kEnglish);
+  s.StartInstallation(Lang::kEnglish);
+  HWND box = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND w : TopWindowsOf(s.process().Id()))
+          if (w != s.main() && Text(w) == L"Glimmerfold DEMO installation" &&
+              FindChild(w, L"OK", L"Button"))
+            return (box = w) != nullptr;
+        return false;
+      },
+      kInstallMs, "the error box of the stopped installation");
+  Settle(box);
+  SaveArtifact(box, L"install-stopped-error.png");
+  EXPECT_TRUE(AnyHolds(AllTexts(box), L"Unable to write to ")) << Joined(AllTexts(box));
+
+  // What the user finds while the error is shown.
+  DWORD type = 0;
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                      L"Wait", &type),
+            L"<no value>")
+      << "the Run-key marker must be gone";
+  EXPECT_FALSE(before.Running()) << "the running companion must have been ended";
+  const std::wstring restarted = SystemFolder() + L"\\kelrun.exe";
+  WaitUntil(
+      [&] {
+        auto running = ProcessesNamed(L"kelrun.exe");
+        return running.size() == 1 && SameNoCase(running[0].path, restarted);
+      },
+      kStepMs, Utf8(restarted) + " to run again, once");
+  EXPECT_TRUE(ProcessesNamed(L"melrun.exe").empty()) << "it was not running before";
+  EXPECT_TRUE(ProcessesNamed(L"pelrun.exe").empty()) << "it was not running before";
+
+  Click(FindChild(box, L"OK", L"Button"));
+  WaitUntil([&] { return !IsWindow(box); }, kStepMs, "the error box to close");
+  EXPECT_TRUE(s.Shows(L"Finish")) << "the progress page stays until the user closes it";
+  CloseHandle(held);
+  ExpectFiles(kDefaultFolder);
+}
+
 }  // namespace
 }  // namespace e2e

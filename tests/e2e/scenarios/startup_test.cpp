@@ -21,6 +21,22 @@ TEST(Startup, BareStubShowsSignatureErrorAndEnds) {
   EXPECT_EQ(FindTopWindow(kCaptionEn, 0), nullptr);
 }
 
+// A sound signature over a payload that would start inside the program itself.
+TEST(Startup, DamagedInstallerIsToldBeforeTheWizard) {
+  Process p(InstallerPath(L"start0.exe"));
+  HWND box = WaitTopWindow(L"Error", p.Id(), kStartMs);
+  Settle(box);
+  SaveArtifact(box, L"startup-damaged-error.png");
+  EXPECT_NE(FindChild(box, L"Le fichier d'installation est endommagé !", L"Static"), nullptr)
+      << "the error box must say the installer file is damaged";
+  EXPECT_EQ(FindTopWindow(kCaptionEn, p.Id()), nullptr) << "the wizard must not be offered";
+  HWND ok = FindChild(box, L"OK", L"Button");
+  ASSERT_NE(ok, nullptr);
+  Click(ok);
+  p.WaitExit(kStepMs, "the refused installer to end after OK");
+  EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Iso"));
+}
+
 TEST(Startup, ValidTrailerWithoutEntriesShowsLanguagePage) {
   Session s(InstallerPath(L"empty.exe"));
   SaveArtifact(s.main(), L"startup-language-page.png");
