@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -267,6 +269,49 @@ void Patch(const Sandbox& box, const std::string& name, uint64_t offset, const s
   std::fstream f(box.Path(name), std::ios::in | std::ios::out | std::ios::binary);
   f.seekp(static_cast<std::streamoff>(offset));
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Bytes zlib cannot shrink, made quickly.
+std::string Noise(size_t n) {
+  std::string s(n, '\0');
+  uint32_t x = 2463534242u;
+  for (size_t i = 0; i + 4 <= n; i += 4) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    std::memcpy(&s[i], &x, 4);
+  }
+  return s;
+}
+
+// Interrupted in the middle of a build (SIGINT, SIGTERM), the packer removes its temporary output.
+TEST(Packer, InterruptLeavesNothingBehind) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    Sandbox box;
+    box.Write("stub.exe", Stub(5000, 4));
+    box.Write("noise.bin", Noise(32u << 20));  // a second or more at level 9 on one thread
+    box.Write("m.txt", "C:\\P\\noise.bin\tnoise.bin\n");
+    fs::create_directories(box.Path("out"));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(box.root.c_str()) != 0) _exit(99);
+      execl(CW_PACK_EXE, CW_PACK_EXE, "build", "--stub", "stub.exe", "--manifest", "m.txt", "--out",
+            "out/setup.exe", "--level", "9", "--jobs", "1", static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    // The temporary output exists once the stub is copied; the noise takes seconds more.
+    int status = 0;
+    bool started = false;
+    while (!started && waitpid(pid, &status, WNOHANG) == 0) {
+      started = !fs::is_empty(box.Path("out"));
+      if (!started) usleep(2000);
+    }
+    ASSERT_TRUE(started) << "the packer ended before its output appeared";
+    kill(pid, signal);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    EXPECT_TRUE(fs::is_empty(box.Path("out")));
+  }
 }
 
 TEST(Packer, VerifyNamesEachBadEntry) {

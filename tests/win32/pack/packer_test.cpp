@@ -109,15 +109,15 @@ class Packer : public testing::Test {
   }
   void TearDown() override { RemoveTree(root_); }
 
-  // Runs the packer with `args` from C:\ (so that nothing is relative to the working folder).
-  Result Run(const std::wstring& args) {
-    Result r;
+  // Starts the packer with `args` from C:\ (so that nothing is relative to the working folder),
+  // its stdout to a file, its stderr to a file or, with `stderr_console`, to the console.
+  HANDLE Start(const std::wstring& args, bool stderr_console = false) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    std::wstring out_path = root_ + L"\\.stdout", err_path = root_ + L"\\.stderr";
-    HANDLE out = CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+    HANDLE out = CreateFileW(out_path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                              CREATE_ALWAYS, 0, nullptr);
-    HANDLE err = CreateFileW(err_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = stderr_console ? GetStdHandle(STD_ERROR_HANDLE)
+                                : CreateFileW(err_path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                              &inherit, CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -126,23 +126,34 @@ class Packer : public testing::Test {
     si.hStdError = err;
     PROCESS_INFORMATION pi = {};
     std::wstring line = L"\"" + exe_ + L"\" " + args;
-    if (CreateProcessW(exe_.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, L"C:\\", &si,
-                       &pi)) {
-      WaitForSingleObject(pi.hProcess, INFINITE);
-      GetExitCodeProcess(pi.hProcess, &r.code);
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    } else {
+    if (!CreateProcessW(exe_.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, L"C:\\", &si,
+                        &pi)) {
       ADD_FAILURE() << "cannot start " << Utf8(exe_) << ": error " << GetLastError();
+      pi.hProcess = nullptr;
+    } else {
+      CloseHandle(pi.hThread);
     }
     CloseHandle(out);
-    CloseHandle(err);
-    r.out = Unix(ReadFileBytes(out_path));
-    r.err = Unix(ReadFileBytes(err_path));
-    DeleteFileW(out_path.c_str());
-    DeleteFileW(err_path.c_str());
+    if (!stderr_console) CloseHandle(err);
+    return pi.hProcess;
+  }
+
+  // Waits for the packer started by Start (a hang guard of a minute, not a timing).
+  Result Finish(HANDLE process) {
+    Result r;
+    if (process) {
+      EXPECT_EQ(WaitForSingleObject(process, 60000), WAIT_OBJECT_0) << "the packer hangs";
+      GetExitCodeProcess(process, &r.code);
+      CloseHandle(process);
+    }
+    r.out = Unix(ReadFileBytes(out_path_));
+    r.err = Unix(ReadFileBytes(err_path_));
+    DeleteFileW(out_path_.c_str());
+    DeleteFileW(err_path_.c_str());
     return r;
   }
+
+  Result Run(const std::wstring& args) { return Finish(Start(args)); }
 
   // The demo product copied under root_, a source renamed to a name outside the ANSI code page,
   // and a manifest beside it naming the sources relative to its folder with either separator
@@ -187,6 +198,7 @@ class Packer : public testing::Test {
   std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
   std::wstring root_, e2e_, exe_;
+  std::wstring out_path_ = L"C:\\cwpack.stdout", err_path_ = L"C:\\cwpack.stderr";
 };
 
 TEST_F(Packer, PacksTheDemoIntoTheLinuxPackersBytesForAnyJobs) {
@@ -262,6 +274,95 @@ TEST_F(Packer, RefusalsLeaveNothingBehind) {
     EXPECT_EQ(Names(out), std::vector<std::wstring>{L"setup.exe"});
     EXPECT_EQ(ReadFileBytes(out + L"\\setup.exe"), "previous installer");
   }
+}
+
+// A file of `megabytes` MiB of noise that zlib cannot shrink, so that packing it takes a while.
+void WriteNoise(const std::wstring& path, int megabytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::vector<uint32_t> block(1 << 18);
+  uint32_t x = 2463534242u;
+  for (int i = 0; i < megabytes; ++i) {
+    for (uint32_t& v : block) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      v = x;
+    }
+    DWORD written;
+    WriteFile(h, block.data(), DWORD(block.size() * 4), &written, nullptr);
+  }
+  CloseHandle(h);
+}
+
+BOOL WINAPI KeepRunning(DWORD) { return TRUE; }
+
+// On a console of its own: the progress line, and Ctrl+C in the middle of a build.
+class PackerOnAConsole : public Packer {
+ protected:
+  static void SetUpTestSuite() {
+    FreeConsole();
+    console_ = AllocConsole() != 0;
+    // Ctrl+C is for the packer, not for the test; a handler, since ignoring it would be inherited.
+    SetConsoleCtrlHandler(KeepRunning, TRUE);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(console_) << "no console: error " << GetLastError();
+    Packer::SetUp();
+  }
+
+  // The console's text, one string per screen row, trailing blanks cut.
+  static std::vector<std::string> ConsoleRows() {
+    HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    std::vector<std::string> rows;
+    if (!GetConsoleScreenBufferInfo(screen, &info)) return rows;
+    std::wstring row(size_t(info.dwSize.X), L' ');
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+      DWORD got = 0;
+      ReadConsoleOutputCharacterW(screen, &row[0], DWORD(row.size()), COORD{0, y}, &got);
+      std::wstring text = row.substr(0, got);
+      text.erase(text.find_last_not_of(L' ') + 1);
+      rows.push_back(Utf8(text));
+    }
+    CloseHandle(screen);
+    return rows;
+  }
+
+  std::wstring Product(int megabytes) {
+    WriteNoise(root_ + L"\\noise.bin", megabytes);
+    WriteFileBytes(root_ + L"\\m.txt", "C:\\P\\noise.bin\tnoise.bin\r\n");
+    return L"build --stub " + Quoted(FromEnvironment(L"CW_BIN_DIR") + L"\\extractor.exe") +
+           L" --manifest " + Quoted(root_ + L"\\m.txt") + L" --out " +
+           Quoted(root_ + L"\\out\\setup.exe");
+  }
+
+  static bool console_;
+};
+bool PackerOnAConsole::console_ = false;
+
+TEST_F(PackerOnAConsole, ShowsAProgressLine) {
+  ASSERT_TRUE(CreateDirectoryW((root_ + L"\\out").c_str(), nullptr));
+  Result r = Finish(Start(Product(17) + L" --level 1", /*stderr_console=*/true));
+  EXPECT_EQ(r.code, 0u) << r.out;
+  bool shown = false;
+  for (const std::string& row : ConsoleRows())
+    shown |= row.find("packing: 100%  1/1 files  17.8/17.8 MB") != std::string::npos;
+  EXPECT_TRUE(shown) << "no progress line on the console";
+}
+
+TEST_F(PackerOnAConsole, CtrlCInTheMiddleLeavesNothing) {
+  const std::wstring out = root_ + L"\\out";
+  ASSERT_TRUE(CreateDirectoryW(out.c_str(), nullptr));
+  HANDLE packer = Start(Product(96) + L" --level 9 --jobs 1");
+  ASSERT_TRUE(packer);
+  // The temporary output exists once the stub is copied; the noise takes seconds more.
+  bool started = false;
+  while (!started && WaitForSingleObject(packer, 10) == WAIT_TIMEOUT) started = !Names(out).empty();
+  ASSERT_TRUE(started) << "the packer ended before its output appeared";
+  EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  Result r = Finish(packer);
+  EXPECT_EQ(r.out, "") << "the build ran to its end before Ctrl+C";
+  EXPECT_EQ(Names(out), std::vector<std::wstring>{});
 }
 
 }  // namespace
