@@ -52,6 +52,10 @@ class HostFiles : public platform::FileSystem {
   }
   bool CreateFolder(const std::string&) override { return false; }
   bool FolderExists(const std::string&) override { return true; }
+  platform::PathKind KindOf(const std::string&) override { return platform::PathKind::kNone; }
+  bool RemoveFile(const std::string&) override { return false; }
+  bool RemoveFolder(const std::string&) override { return false; }
+  bool RemoveAtRestart(const std::string&) override { return false; }
   std::optional<platform::DiskSpace> GetDiskSpace(const std::string&) override { return {}; }
 };
 

@@ -1,10 +1,15 @@
-// The installer stub's entry point: restrict where DLLs come from, then the wizard.
+// The installer stub's entry point: restrict where DLLs come from, then the wizard; or, when the
+// program was started under the uninstaller's name (the installer leaves its own program image
+// there), the uninstaller.
 #include <windows.h>
 
 #include <cstdlib>
 
 #include "app/run_wizard.h"
 #include "platform/win32/win32_platform.h"
+#include "profile/profile.h"
+#include "uninstall/uninstaller.h"
+#include "uninstall/win32/message_boxes.h"
 #include "vcl/win32/win32_backend.h"
 
 // An exception that escapes everything ends the program at once. Replacing the runtime's verbose
@@ -20,5 +25,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   platform::Win32Platform platform;
   vcl::Win32Backend backend;
   vcl::Application app(backend);
+  if (uninstall::StartedAsUninstaller(platform.system.ModuleFileName())) {
+    app.SetTitle(profile::kProductDisplayName);
+    uninstall::Win32Dialogs dialogs;
+    try {
+      uninstall::RunUninstaller(platform.view, app, dialogs);
+    } catch (const std::exception& e) {
+      app.ShowException(e);
+    }
+    return 0;
+  }
   return RunWizard(app, platform.view);
 }

@@ -5,7 +5,9 @@
 #include "install/failures.h"
 #include "install/integration.h"
 #include "install/processes.h"
+#include "install/recording.h"
 #include "install/runkey.h"
+#include "install/uninstaller_image.h"
 #include "profile/profile.h"
 
 namespace install {
@@ -31,15 +33,21 @@ void RunInstallation(Context& context) {
   SetRunKeyValue(p.registry, profile::kRunKeyMarker, "", RunKeyMode::kWrite);
   const StoppedPrograms stopped = StopProductPrograms(p.processes, p.clock, context.view);
 
+  // What the extraction and the integration make goes into the record on the way.
+  Record record;
+  RecordingPlatform recording(p, record);
+  Context recorded{recording.view, context.view,        context.entry_count,
+                   context.payload_start, /*finish=*/{}, context.trailer_at};
   Failures failures;
   failures.programs = stopped.still_running;
   try {
-    RunExtraction(context, failures);
-    RunDesktopIntegration(context, failures);
+    RunExtraction(recorded, failures);
+    RunDesktopIntegration(recorded, failures);
   } catch (...) {
     AbandonInstallation(p, context.view.OwnerWindow(), stopped.ended);
     throw;
   }
+  LeaveUninstaller(p, context.payload_start, record, failures);
   CloseInstallation(p, context.view.OwnerWindow());
   if (context.finish) context.finish(failures);
 }

@@ -37,7 +37,7 @@ void EndProcessesByName(platform::Processes& processes, const std::string& name)
 }
 
 StoppedPrograms StopProductPrograms(platform::Processes& processes, platform::Clock& clock,
-                                    WizardView& view) {
+                                    MessagePump& view) {
   EndProcessesByName(processes, profile::kMainProgram);
   StoppedPrograms result;
   for (const char* companion : profile::kCompanionPrograms) {

@@ -36,6 +36,6 @@ struct StoppedPrograms {
 // `clock`. The installation goes on whatever the result. Never throws by itself; exceptions of
 // `view.HandlePendingMessages` pass.
 StoppedPrograms StopProductPrograms(platform::Processes& processes, platform::Clock& clock,
-                                    WizardView& view);
+                                    MessagePump& view);
 
 }  // namespace install

@@ -16,9 +16,18 @@ enum class StatusLine { kFiles, kSteps };
 // kFiles counts the payload entries, kSteps the integration's steps (0 to 7).
 enum class Bar { kFiles, kSteps };
 
-class WizardView {
+// A window's message pump: what keeps a window answering while the engine works (the wizard's,
+// or the uninstaller's).
+class MessagePump {
  public:
-  virtual ~WizardView() = default;
+  virtual ~MessagePump() = default;
+  // Handles the window's pending messages, so that it keeps answering; a click handled here may
+  // reach the wizard (Finish, or Next again). Exceptions of a handler pass.
+  virtual void HandlePendingMessages() = 0;
+};
+
+class WizardView : public MessagePump {
+ public:
 
   // The installation folder as it stands now; read at each use, never kept. Never fails.
   virtual std::string InstallFolder() const = 0;
@@ -41,9 +50,6 @@ class WizardView {
   virtual void SetBarMax(Bar bar, int value) = 0;
   virtual void SetBarPosition(Bar bar, int value) = 0;
 
-  // Handles the window's pending messages, so that it keeps answering; a click handled here may
-  // reach the wizard (Finish, or Next again). Exceptions of a handler pass.
-  virtual void HandlePendingMessages() = 0;
   // The window that owns the programs the installation starts; 0 for none. Never fails.
   virtual uintptr_t OwnerWindow() const = 0;
 };

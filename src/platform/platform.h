@@ -35,6 +35,8 @@ struct DiskSpace {
   uint64_t total_free = 0;      // bytes
 };
 
+enum class PathKind { kNone, kFile, kFolder };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -45,6 +47,16 @@ class FileSystem {
   // Creates one folder (its parent must exist); false when it was not created, also when it exists.
   virtual bool CreateFolder(const std::string& path) = 0;
   virtual bool FolderExists(const std::string& path) = 0;
+  // Whether `path` names a file, a folder or nothing.
+  virtual PathKind KindOf(const std::string& path) = 0;
+  // Deletes one file; false when it was not deleted (missing, in use, refused).
+  virtual bool RemoveFile(const std::string& path) = 0;
+  // Removes one empty folder; false when it was not removed (missing, not empty, refused).
+  virtual bool RemoveFolder(const std::string& path) = 0;
+  // Has the system remove a file or empty folder when Windows next starts (MoveFileEx with
+  // delay-until-reboot); false when the system refuses (for instance without administrator
+  // rights).
+  virtual bool RemoveAtRestart(const std::string& path) = 0;
   // GetDiskFreeSpaceEx for a folder path such as "C:\\"; nullopt when the system cannot tell.
   virtual std::optional<DiskSpace> GetDiskSpace(const std::string& path) = 0;
 };
@@ -88,6 +100,9 @@ class Registry {
   // Opens HKEY_LOCAL_MACHINE\path with full access, creating it when `create`; nullptr when it
   // cannot be opened (or created).
   virtual std::unique_ptr<RegistryKey> Open(const std::string& path, bool create) = 0;
+  // Deletes HKEY_LOCAL_MACHINE\path with its values (it must have no subkeys); false when it
+  // was not deleted (missing or refused).
+  virtual bool DeleteKey(const std::string& path) = 0;
 };
 
 class IniFiles {
@@ -96,6 +111,9 @@ class IniFiles {
   // WritePrivateProfileString: false when the system refuses the write.
   virtual bool WriteString(const std::string& file, const std::string& section,
                            const std::string& key, const std::string& value) = 0;
+  // GetPrivateProfileString: "" when the file, section or key is missing (or the value empty).
+  virtual std::string ReadString(const std::string& file, const std::string& section,
+                                 const std::string& key) = 0;
 };
 
 // One shell-link object used through IShellLinkA and IPersistFile; released by the destructor.

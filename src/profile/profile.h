@@ -62,6 +62,8 @@ inline constexpr const char kUninstallKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Glimmerfold DEMO";
 inline constexpr const char kUninstallDisplayName[] = "Vantorel Glimmerfold DEMO";
 inline constexpr const char kUninstallerName[] = "\\UninstallGlimfoldDEMO.exe";  // in the Windows folder
+// What the installation made, kept beside the uninstaller for it.
+inline constexpr const char kUninstallRecordName[] = "\\UninstallGlimfoldDEMO.dat";
 inline constexpr const char kDisplayIconSuffix[] = "\\Glimfold.exe,0";  // after the installation folder
 
 // The system's Run key (HKEY_LOCAL_MACHINE), never created, and the marker kept there while an

@@ -101,10 +101,8 @@ std::optional<Language> ChosenLanguage(const vcl::RadioButton& english,
   return language;
 }
 
-namespace {
-
-void AppendList(Language language, const TextPair& intro, const std::vector<std::string>& names,
-                std::string& out) {
+void AppendNameList(Language language, const TextPair& intro,
+                    const std::vector<std::string>& names, std::string& out) {
   if (names.empty()) return;
   if (!out.empty()) out += "\n\n";
   out += intro.In(language);
@@ -117,8 +115,6 @@ void AppendList(Language language, const TextPair& intro, const std::vector<std:
     out += kMoreSuffix.In(language);
   }
 }
-
-}  // namespace
 
 std::string ShownName(const std::string& name) {
   std::string shown = name;
@@ -144,13 +140,13 @@ std::string FailureReport(Language language, const install::Failures& failures) 
     files.push_back(entries + pick(kUnreadEntriesOf));
   }
   std::string out;
-  AppendList(language, kNotEndedIntro, failures.programs, out);
-  AppendList(language, kFailedFilesIntro, files, out);
+  AppendNameList(language, kNotEndedIntro, failures.programs, out);
+  AppendNameList(language, kFailedFilesIntro, files, out);
   if (failures.damaged_after > 0) {
     if (!out.empty()) out += "\n\n";
     out += pick(kDamagedAfter) + std::to_string(failures.damaged_after) + pick(kDamagedAfterEnd);
   }
-  AppendList(language, kFailedShortcutsIntro, failures.shortcuts, out);
+  AppendNameList(language, kFailedShortcutsIntro, failures.shortcuts, out);
   return out;
 }
 

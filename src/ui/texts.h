@@ -130,6 +130,12 @@ inline constexpr size_t kShownNameMax = 100;
 // its beginning and its end around "...", kShownNameMax characters in all. Never fails.
 std::string ShownName(const std::string& name);
 
+// Appends, after a blank line when `out` holds something, `intro` and the first
+// kFailureReportListed of `names`, one a line, each shown by ShownName, then "... and N more";
+// nothing when `names` is empty. Never fails.
+void AppendNameList(Language language, const TextPair& intro,
+                    const std::vector<std::string>& names, std::string& out);
+
 // The message that tells the user which companion programs could not be ended, which destination
 // files (then the entries of the installer file that could not be read) failed, after which entry
 // the installer file is damaged, and which shortcuts failed, in `language`; a list that is empty

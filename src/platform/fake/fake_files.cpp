@@ -266,6 +266,40 @@ bool FakeFileSystem::FolderExists(const std::string& path) {
   return unix_path && fs::is_directory(*unix_path);
 }
 
+platform::PathKind FakeFileSystem::KindOf(const std::string& path) {
+  auto unix_path = TryUnixPath(path);
+  if (!unix_path) return platform::PathKind::kNone;
+  if (fs::is_directory(*unix_path)) return platform::PathKind::kFolder;
+  if (fs::exists(*unix_path)) return platform::PathKind::kFile;
+  return platform::PathKind::kNone;
+}
+
+bool FakeFileSystem::RemoveFile(const std::string& path) {
+  auto unix_path = TryUnixPath(path);
+  if (!unix_path || Holds(locked, path) || Holds(undeletable, path)) return false;
+  if (!fs::is_regular_file(*unix_path) || ::unlink(unix_path->c_str()) != 0) return false;
+  removed.push_back(path);
+  if (journal) journal->push_back("RemoveFile " + path);
+  return true;
+}
+
+bool FakeFileSystem::RemoveFolder(const std::string& path) {
+  auto unix_path = TryUnixPath(path);
+  if (!unix_path || Holds(undeletable, path)) return false;
+  if (!fs::is_directory(*unix_path) || ::rmdir(unix_path->c_str()) != 0) return false;
+  removed.push_back(path);
+  if (journal) journal->push_back("RemoveFolder " + path);
+  return true;
+}
+
+bool FakeFileSystem::RemoveAtRestart(const std::string& path) {
+  auto unix_path = TryUnixPath(path);
+  if (!unix_path || refuse_at_restart || !fs::exists(*unix_path)) return false;
+  at_restart.push_back(path);
+  if (journal) journal->push_back("RemoveAtRestart " + path);
+  return true;
+}
+
 std::optional<platform::DiskSpace> FakeFileSystem::GetDiskSpace(const std::string& path) {
   disk_space_queries.push_back(path);
   auto unix_path = TryUnixPath(path.substr(0, 2));

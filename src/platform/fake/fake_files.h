@@ -48,6 +48,9 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, uint64_t> write_fails_at;  // a Write reaching this offset writes up to it,
                                                    // then throws (a full disk)
   std::set<std::string> uncreatable_folders;       // CreateFolder returns false, makes nothing
+  std::set<std::string> undeletable;        // RemoveFile and RemoveFolder fail (as do `locked`
+                                            // files): in use or refused
+  bool refuse_at_restart = false;           // RemoveAtRestart fails (no administrator rights)
   // What GetDiskSpace answers for any path of an existing drive; nullopt: the system cannot tell.
   std::optional<platform::DiskSpace> disk_space =
       platform::DiskSpace{uint64_t{20} << 30, uint64_t{100} << 30, uint64_t{20} << 30};
@@ -59,10 +62,14 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<std::string> opened;  // paths of successful OpenRead calls, in order
   std::vector<std::string> created; // paths of successful Create calls, in order
   std::vector<std::string> folders_created;  // successful CreateFolder calls, in order
+  std::vector<std::string> removed;          // successful RemoveFile and RemoveFolder calls
+  std::vector<std::string> at_restart;       // successful RemoveAtRestart calls, in order
   std::vector<std::string> disk_space_queries;
   bool record_reads = true;         // keep every read in `reads` (switch off for huge files)
   std::vector<ReadCall> reads;
-  Journal* journal = nullptr;       // "Create <path>", "CreateFolder <path>" lines
+  Journal* journal = nullptr;       // "Create <path>", "CreateFolder <path>", "RemoveFile <path>",
+                                    // "RemoveFolder <path>", "RemoveAtRestart <path>" lines
+                                    // (removals only when they succeed)
 
   // --- Helpers for tests (they bypass faults and the record) ---
   const std::string& root() const { return root_; }
@@ -84,6 +91,10 @@ class FakeFileSystem : public platform::FileSystem {
   std::unique_ptr<platform::File> Create(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
+  platform::PathKind KindOf(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
+  bool RemoveFolder(const std::string& path) override;
+  bool RemoveAtRestart(const std::string& path) override;
   std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override;
 
  private:

@@ -112,6 +112,12 @@ std::unique_ptr<platform::RegistryKey> FakeRegistry::Open(const std::string& pat
   return std::make_unique<FakeKey>(*this, path);
 }
 
+bool FakeRegistry::DeleteKey(const std::string& path) {
+  if (refuse_open.count(path) || keys.erase(path) == 0) return false;
+  Note(journal, "DeleteKey " + path);
+  return true;
+}
+
 // Settings files.
 
 std::optional<std::string> FakeIniFiles::Value(const std::string& file, const std::string& section,
@@ -131,6 +137,18 @@ bool FakeIniFiles::WriteString(const std::string& file, const std::string& secti
   writes.push_back({file, section, key, value});
   Note(journal, "ini.write " + section + " " + key);
   return true;
+}
+
+std::string FakeIniFiles::ReadString(const std::string& file, const std::string& section,
+                                     const std::string& key) {
+  if (unreadable.count(file)) return std::string();
+  return Value(file, section, key).value_or(std::string());
+}
+
+void FakeIniFiles::Forget(const std::string& file) {
+  writes.erase(std::remove_if(writes.begin(), writes.end(),
+                              [&](const Write& w) { return w.file == file; }),
+               writes.end());
 }
 
 // Shell.

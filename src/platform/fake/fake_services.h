@@ -50,6 +50,8 @@ class FakeRegistry : public platform::Registry {
   std::optional<std::string> Value(const std::string& key, const std::string& name) const;
 
   std::unique_ptr<platform::RegistryKey> Open(const std::string& path, bool create) override;
+  // Removes the key (journal "DeleteKey <path>"); false when missing or in `refuse_open`.
+  bool DeleteKey(const std::string& path) override;
 };
 
 // Settings files as (file, section, key) -> value; records the writes in order.
@@ -70,7 +72,14 @@ class FakeIniFiles : public platform::IniFiles {
 
   bool WriteString(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value) override;
+  // The last accepted value (empty counts as missing), unless the file is in `unreadable`.
+  std::string ReadString(const std::string& file, const std::string& section,
+                         const std::string& key) override;
+  std::set<std::string> unreadable;   // files whose reads find nothing (a damaged settings file)
+  // Forgets every value of `file` (the file was deleted).
+  void Forget(const std::string& file);
 };
+
 
 // Special folders, shell-link objects and "open" requests.
 class FakeShell : public platform::Shell {

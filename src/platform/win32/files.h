@@ -16,6 +16,10 @@ class Win32FileSystem : public FileSystem {
   // CreateDirectoryA with default security.
   bool CreateFolder(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
+  PathKind KindOf(const std::string& path) override;
+  bool RemoveFile(const std::string& path) override;
+  bool RemoveFolder(const std::string& path) override;
+  bool RemoveAtRestart(const std::string& path) override;
   // GetDiskFreeSpaceExA; nullopt when it fails (no such drive, device not ready).
   std::optional<DiskSpace> GetDiskSpace(const std::string& path) override;
 };

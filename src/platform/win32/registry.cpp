@@ -42,4 +42,8 @@ std::unique_ptr<RegistryKey> Win32Registry::Open(const std::string& path, bool c
   return std::make_unique<Win32RegistryKey>(key);
 }
 
+bool Win32Registry::DeleteKey(const std::string& path) {
+  return RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str()) == ERROR_SUCCESS;
+}
+
 }  // namespace platform

@@ -13,6 +13,7 @@ class Win32Registry : public Registry {
   // KEY_ALL_ACCESS; nullptr when refused or missing. The key's SetString writes REG_SZ with the
   // terminating zero (the empty string is its one zero byte); DeleteValue is RegDeleteValueA.
   std::unique_ptr<RegistryKey> Open(const std::string& path, bool create) override;
+  bool DeleteKey(const std::string& path) override;
 };
 
 }  // namespace platform

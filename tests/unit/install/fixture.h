@@ -53,6 +53,10 @@ class TestFiles : public platform::FileSystem {
   }
   bool CreateFolder(const std::string& path) override { return inner_.CreateFolder(path); }
   bool FolderExists(const std::string& path) override { return inner_.FolderExists(path); }
+  platform::PathKind KindOf(const std::string& path) override { return inner_.KindOf(path); }
+  bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
+  bool RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
+  bool RemoveAtRestart(const std::string& path) override { return inner_.RemoveAtRestart(path); }
   std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override {
     return inner_.GetDiskSpace(path);
   }

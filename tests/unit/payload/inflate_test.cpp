@@ -87,6 +87,10 @@ TEST_F(InflateEntryToFileTest, CheckReadsTheFileAfterItIsClosed) {
     }
     bool CreateFolder(const std::string& path) override { return inner.CreateFolder(path); }
     bool FolderExists(const std::string& path) override { return inner.FolderExists(path); }
+    platform::PathKind KindOf(const std::string& path) override { return inner.KindOf(path); }
+    bool RemoveFile(const std::string& path) override { return inner.RemoveFile(path); }
+    bool RemoveFolder(const std::string& path) override { return inner.RemoveFolder(path); }
+    bool RemoveAtRestart(const std::string& path) override { return inner.RemoveAtRestart(path); }
     std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override {
       return inner.GetDiskSpace(path);
     }

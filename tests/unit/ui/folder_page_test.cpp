@@ -26,6 +26,10 @@ class DiskOnly : public platform::FileSystem {
   }
   bool CreateFolder(const std::string&) override { return false; }
   bool FolderExists(const std::string&) override { return false; }
+  platform::PathKind KindOf(const std::string&) override { return platform::PathKind::kNone; }
+  bool RemoveFile(const std::string&) override { return false; }
+  bool RemoveFolder(const std::string&) override { return false; }
+  bool RemoveAtRestart(const std::string&) override { return false; }
   std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override {
     asked.push_back(path);
     return disk;

@@ -195,4 +195,125 @@ TEST_F(Win32FileSystemTest, DiskSpaceOfAMissingDriveIsUnknown) {
   EXPECT_FALSE(files_.GetDiskSpace(std::string(1, letter) + ":\\").has_value());
 }
 
+TEST_F(Win32FileSystemTest, KindsAndRemovalOfFilesAndFolders) {
+  std::string file = folder_ / "Glimfold.exe", sub = folder_ / "Iso", inner = sub + "\\x.bmp";
+  WriteBytes(file, "program");
+  ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+  WriteBytes(inner, "picture");
+  EXPECT_EQ(files_.KindOf(file), platform::PathKind::kFile);
+  EXPECT_EQ(files_.KindOf(sub), platform::PathKind::kFolder);
+  EXPECT_EQ(files_.KindOf(folder_ / "none"), platform::PathKind::kNone);
+
+  EXPECT_FALSE(files_.RemoveFolder(sub)) << "a folder that holds a file stays";
+  EXPECT_TRUE(cwtest::FileExists(inner));
+  EXPECT_FALSE(files_.RemoveFile(sub)) << "a folder is no file";
+  EXPECT_TRUE(files_.RemoveFile(inner));
+  EXPECT_TRUE(files_.RemoveFolder(sub));
+  EXPECT_EQ(files_.KindOf(sub), platform::PathKind::kNone);
+  EXPECT_FALSE(files_.RemoveFile(folder_ / "none"));
+  EXPECT_FALSE(files_.RemoveFolder(folder_ / "none"));
+
+  // A read-only file of the product goes too.
+  ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(files_.RemoveFile(file));
+  EXPECT_FALSE(cwtest::FileExists(file));
+}
+
+TEST_F(Win32FileSystemTest, AFileInUseIsNotRemoved) {
+  std::string path = folder_ / "guide-en.pdf";
+  WriteBytes(path, "manual");
+  // Open in a reader that does not let anyone delete it.
+  HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(files_.RemoveFile(path));
+  CloseHandle(reader);
+  EXPECT_TRUE(cwtest::FileExists(path));
+  EXPECT_TRUE(files_.RemoveFile(path));
+}
+
+// The system's list of what goes at the next start, restored afterwards.
+class PendingRemovals {
+ public:
+  static constexpr const char* kKey = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+  static constexpr const char* kValue = "PendingFileRenameOperations";
+  PendingRemovals() { saved_ = Raw(&had_); }
+  ~PendingRemovals() {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    if (had_) {
+      RegSetValueExW(key, L"PendingFileRenameOperations", 0, REG_MULTI_SZ,
+                     reinterpret_cast<const BYTE*>(saved_.data()), DWORD(saved_.size()));
+    } else {
+      RegDeleteValueA(key, kValue);
+    }
+    RegCloseKey(key);
+  }
+  // The value's strings, as UTF-16 converted to ANSI.
+  std::vector<std::string> Strings() {
+    bool had = false;
+    std::string raw = Raw(&had);
+    std::vector<std::string> out;
+    const wchar_t* w = reinterpret_cast<const wchar_t*>(raw.data());
+    size_t n = raw.size() / sizeof(wchar_t);
+    std::wstring one;
+    for (size_t i = 0; i < n; ++i) {
+      if (w[i] != 0) {
+        one += w[i];
+        continue;
+      }
+      char ansi[1024] = {};
+      WideCharToMultiByte(CP_ACP, 0, one.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
+      out.push_back(ansi);
+      one.clear();
+    }
+    return out;
+  }
+
+ private:
+  std::string Raw(bool* had) {
+    *had = false;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return {};
+    DWORD size = 0, type = 0;
+    std::string data;
+    if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type, nullptr, &size) ==
+        ERROR_SUCCESS) {
+      data.resize(size);
+      RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type,
+                       reinterpret_cast<BYTE*>(&data[0]), &size);
+      data.resize(size);
+      *had = true;
+    }
+    RegCloseKey(key);
+    return data;
+  }
+  std::string saved_;
+  bool had_ = false;
+};
+
+TEST_F(Win32FileSystemTest, RemovalAtTheNextStartLandsInThePendingOperations) {
+  PendingRemovals pending;
+  std::string file = folder_ / "kelrun.exe", sub = folder_ / "Shared";
+  WriteBytes(file, "companion");
+  ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+  ASSERT_TRUE(files_.RemoveAtRestart(file));
+  ASSERT_TRUE(files_.RemoveAtRestart(sub));
+  EXPECT_TRUE(cwtest::FileExists(file)) << "nothing goes before the restart";
+  // Each removal is a pair: "\??\" + the path, then an empty target.
+  std::vector<std::string> strings = pending.Strings();
+  auto at = [&](const std::string& path) {
+    for (size_t i = 0; i + 1 < strings.size(); ++i) {
+      if (cwtest::SameTextIgnoringCase(strings[i], "\\??\\" + path) && strings[i + 1].empty()) {
+        return int(i);
+      }
+    }
+    return -1;
+  };
+  const int file_at = at(file), folder_at = at(sub);
+  ASSERT_GE(file_at, 0) << "no removal of " << file;
+  ASSERT_GE(folder_at, 0) << "no removal of " << sub;
+  EXPECT_LT(file_at, folder_at) << "in the order asked";
+}
+
 }  // namespace

@@ -64,4 +64,17 @@ TEST_F(Win32IniFilesTest, RefusedWritesAnswerFalse) {
   }
 }
 
+TEST_F(Win32IniFilesTest, ReadStringFindsWhatWasWrittenAndNothingElse) {
+  std::string file = folder_ / "GlimfoldDEMO.ini";
+  ASSERT_TRUE(ini_.WriteString(file, "Language", "Lang", "Francais"));
+  ASSERT_TRUE(ini_.WriteString(file, "AppPath", "Path", "C:\\Program Files\\Vantorel\\R\xE9pertoire"));
+  ASSERT_TRUE(ini_.WriteString(file, "AppPath", "Empty", ""));
+  EXPECT_EQ(ini_.ReadString(file, "Language", "Lang"), "Francais");
+  EXPECT_EQ(ini_.ReadString(file, "AppPath", "Path"), "C:\\Program Files\\Vantorel\\R\xE9pertoire");
+  EXPECT_EQ(ini_.ReadString(file, "AppPath", "Empty"), "");
+  EXPECT_EQ(ini_.ReadString(file, "Language", "Other"), "");
+  EXPECT_EQ(ini_.ReadString(file, "None", "Lang"), "");
+  EXPECT_EQ(ini_.ReadString(folder_ / "missing.ini", "Language", "Lang"), "");
+}
+
 }  // namespace

@@ -104,4 +104,18 @@ TEST_F(Win32RegistryTest, WritingIntoADeletedKeyIsRefused) {
   EXPECT_FALSE(key->SetString("DisplayName", "Glimmerfold DEMO"));
 }
 
+TEST_F(Win32RegistryTest, DeleteKeyRemovesAKeyWithItsValuesOnly) {
+  const std::string entry = base_ + "\\Uninstall\\Glimmerfold DEMO";
+  {
+    auto key = registry_.Open(entry, true);
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(key->SetString("DisplayName", "Vantorel Glimmerfold DEMO"));
+  }
+  EXPECT_FALSE(registry_.DeleteKey(base_ + "\\Uninstall")) << "a key with a subkey stays";
+  EXPECT_TRUE(registry_.DeleteKey(entry));
+  EXPECT_EQ(registry_.Open(entry, false), nullptr);
+  EXPECT_NE(registry_.Open(base_ + "\\Uninstall", false), nullptr) << "its parent stays";
+  EXPECT_FALSE(registry_.DeleteKey(entry)) << "a missing key";
+}
+
 }  // namespace

@@ -1,0 +1,82 @@
+// The platform as the installation sees it while it runs: every call goes to the real one, and
+// what the installation makes is noted in its record on the way: each file created, each folder
+// created, each shortcut saved, the settings file once a value was written into it.
+#pragma once
+
+#include "install/record.h"
+#include "platform/platform.h"
+
+namespace install {
+
+class RecordingFiles : public platform::FileSystem {
+ public:
+  RecordingFiles(platform::FileSystem& inner, Record& record) : inner_(inner), record_(record) {}
+  std::unique_ptr<platform::File> OpenRead(const std::string& path) override {
+    return inner_.OpenRead(path);
+  }
+  // A file that was created counts, also when writing it fails later: something of it is there.
+  std::unique_ptr<platform::File> Create(const std::string& path) override;
+  bool CreateFolder(const std::string& path) override;
+  bool FolderExists(const std::string& path) override { return inner_.FolderExists(path); }
+  platform::PathKind KindOf(const std::string& path) override { return inner_.KindOf(path); }
+  bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
+  bool RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
+  bool RemoveAtRestart(const std::string& path) override { return inner_.RemoveAtRestart(path); }
+  std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override {
+    return inner_.GetDiskSpace(path);
+  }
+
+ private:
+  platform::FileSystem& inner_;
+  Record& record_;
+};
+
+class RecordingShell : public platform::Shell {
+ public:
+  RecordingShell(platform::Shell& inner, Record& record) : inner_(inner), record_(record) {}
+  std::optional<std::string> SpecialFolderPath(platform::SpecialFolder folder) override {
+    return inner_.SpecialFolderPath(folder);
+  }
+  // Its Save notes the link path when the save succeeded.
+  std::unique_ptr<platform::ShellLink> CreateShellLink() override;
+  void Open(uintptr_t owner_window, const std::string& file) override {
+    inner_.Open(owner_window, file);
+  }
+
+ private:
+  platform::Shell& inner_;
+  Record& record_;
+};
+
+class RecordingIniFiles : public platform::IniFiles {
+ public:
+  RecordingIniFiles(platform::IniFiles& inner, Record& record) : inner_(inner), record_(record) {}
+  bool WriteString(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& value) override;
+  std::string ReadString(const std::string& file, const std::string& section,
+                         const std::string& key) override {
+    return inner_.ReadString(file, section, key);
+  }
+
+ private:
+  platform::IniFiles& inner_;
+  Record& record_;
+};
+
+// `inner` with the three recording services; not copyable, as `view` refers to its members.
+struct RecordingPlatform {
+  RecordingPlatform(platform::Platform& inner, Record& record)
+      : files(inner.files, record),
+        shell(inner.shell, record),
+        ini(inner.ini, record),
+        view{files, inner.system, inner.clock, inner.registry, ini, shell, inner.processes} {}
+  RecordingPlatform(const RecordingPlatform&) = delete;
+  RecordingPlatform& operator=(const RecordingPlatform&) = delete;
+
+  RecordingFiles files;
+  RecordingShell shell;
+  RecordingIniFiles ini;
+  platform::Platform view;
+};
+
+}  // namespace install

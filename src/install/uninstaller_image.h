@@ -1,0 +1,38 @@
+// The uninstaller the installer leaves behind is its own program image: the bytes of its file
+// before the payload, started later under the uninstaller's name. A signed installer's
+// certificate table lies after the payload and is not copied, so the copy's PE header must not
+// point at it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "install/failures.h"
+#include "install/record.h"
+#include "platform/platform.h"
+
+namespace install {
+
+// The PE checksum of `image` (as the system's image checker computes it), the 4 bytes at
+// `checksum_at` counted as zero.
+uint32_t PeChecksum(const std::string& image, size_t checksum_at);
+
+// Makes `image` (a program image without its payload) stand alone: when its security directory
+// names a certificate table, the table (if it lies within `image`) is cut off and the directory
+// cleared, and a checksum that was set is computed anew. An image without a 32-bit PE header has
+// no such table and stays as it is. Never throws.
+void StandAloneImage(std::string& image);
+
+// Writes the uninstaller to `path`: the first `payload_start` bytes of `own_file`, made to stand
+// alone. Throws cw::IoError (then `path` may be half written).
+void WriteUninstaller(platform::FileSystem& files, const std::string& own_file,
+                      uint32_t payload_start, const std::string& path);
+
+// Leaves the uninstaller and the record once the uninstall entry is written: the uninstaller
+// from the installer's own file (payload at `payload_start`), the record as `record` plus what
+// an earlier installation's record holds and this one lacks (added to `record`). Either that
+// cannot be written is added to `failures.files`. Never throws.
+void LeaveUninstaller(platform::Platform& platform, uint32_t payload_start, Record& record,
+                      Failures& failures);
+
+}  // namespace install

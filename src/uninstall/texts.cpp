@@ -1,0 +1,20 @@
+#include "uninstall/texts.h"
+
+namespace uninstall {
+
+std::string FinalMessage(ui::Language language, bool record_damaged,
+                         const std::vector<std::string>& at_restart,
+                         const std::vector<std::string>& left) {
+  std::string out;
+  if (record_damaged) {
+    out = kRecordDamaged.In(language);
+    out += "\n\n";
+  }
+  if (at_restart.empty() && left.empty()) return out + kRemoved.In(language);
+  out += kRemovedExcept.In(language);
+  ui::AppendNameList(language, kAtRestartIntro, at_restart, out);
+  ui::AppendNameList(language, kLeftIntro, left, out);
+  return out;
+}
+
+}  // namespace uninstall

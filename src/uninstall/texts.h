@@ -1,0 +1,49 @@
+// What the uninstaller says, English and French, in the words of the installer's own messages.
+// Windows-1252 bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/texts.h"
+
+namespace uninstall {
+
+inline constexpr ui::TextPair kCaption = {"Glimmerfold DEMO uninstallation",
+                                          "Désinstallation de Glimmerfold DEMO"};
+inline constexpr ui::TextPair kQuestion = {
+    "Are you sure to remove Glimmerfold DEMO and all its components?",
+    "Êtes-vous certain de vouloir supprimer Glimmerfold DEMO et tous ses composants ?"};
+// The two answers of the question, and the button of the last message.
+inline constexpr ui::TextPair kYes = {"Yes", "Oui"};
+inline constexpr ui::TextPair kNo = {"No", "Non"};
+inline constexpr ui::TextPair kOk = {"OK", "OK"};
+
+inline constexpr ui::TextPair kNothingInstalled = {
+    "Glimmerfold DEMO is not installed on this computer. Nothing was changed.",
+    "Glimmerfold DEMO n'est pas installé sur cet ordinateur. Rien n'a été modifié."};
+inline constexpr ui::TextPair kRecordDamaged = {
+    "The list of what the installation made was missing or damaged: only the files that the "
+    "settings file and Glimmerfold DEMO itself name were removed.",
+    "La liste de ce que l'installation a créé était absente ou endommagée : seuls les fichiers "
+    "nommés par le fichier de paramètres et par Glimmerfold DEMO ont été supprimés."};
+inline constexpr ui::TextPair kRemoved = {"Glimmerfold DEMO was removed from your computer.",
+                                          "Glimmerfold DEMO a été supprimé de votre ordinateur."};
+inline constexpr ui::TextPair kRemovedExcept = {
+    "Glimmerfold DEMO was removed from your computer, except the items below.",
+    "Glimmerfold DEMO a été supprimé de votre ordinateur, sauf les éléments ci-dessous."};
+inline constexpr ui::TextPair kAtRestartIntro = {
+    "These items are in use; they will be removed when you restart your computer:",
+    "Ces éléments sont utilisés ; ils seront supprimés au redémarrage de votre ordinateur :"};
+inline constexpr ui::TextPair kLeftIntro = {
+    "These items could not be removed; please remove them by hand:",
+    "Ces éléments n'ont pas pu être supprimés ; veuillez les supprimer vous-même :"};
+
+// The last message: removed, or removed except the named items (each list shows its first
+// ui::kFailureReportListed names, then "... and N more"), preceded by kRecordDamaged when the
+// record could not be used.
+std::string FinalMessage(ui::Language language, bool record_damaged,
+                         const std::vector<std::string>& at_restart,
+                         const std::vector<std::string>& left);
+
+}  // namespace uninstall

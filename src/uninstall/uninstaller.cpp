@@ -1,0 +1,269 @@
+#include "uninstall/uninstaller.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "install/processes.h"
+#include "profile/profile.h"
+#include "uninstall/texts.h"
+
+namespace uninstall {
+namespace {
+
+using install::SamePath;
+using platform::PathKind;
+
+const char* Pick(ui::Language language, const ui::TextPair& text) {
+  return language == ui::Language::kEnglish ? text.english : text.french;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// Whether `path` holds `part` (lower case) at `at`, letter case aside.
+bool HoldsAt(const std::string& path, size_t at, const char* part, size_t size) {
+  if (at + size > path.size()) return false;
+  for (size_t i = 0; i < size; ++i) {
+    if (Lower(path[at + i]) != Lower(part[i])) return false;
+  }
+  return true;
+}
+
+// Whether `path` lies somewhere below `folder`.
+bool Under(const std::string& path, const std::string& folder) {
+  return !folder.empty() && path.size() > folder.size() + 1 && path[folder.size()] == '\\' &&
+         HoldsAt(path, 0, folder.data(), folder.size());
+}
+
+// Whether `path` lies right in `folder`.
+bool DirectlyIn(const std::string& path, const std::string& folder) {
+  return Under(path, folder) && path.find('\\', folder.size() + 1) == std::string::npos;
+}
+
+bool EndsWithLnk(const std::string& path) {
+  return path.size() > 4 && HoldsAt(path, path.size() - 4, ".lnk", 4);
+}
+
+size_t Depth(const std::string& path) {
+  size_t depth = 0;
+  for (char c : path) depth += c == '\\';
+  return depth;
+}
+
+class AppPump : public install::MessagePump {
+ public:
+  explicit AppPump(vcl::Application& app) : app_(app) {}
+  void HandlePendingMessages() override { app_.ProcessMessages(); }
+
+ private:
+  vcl::Application& app_;
+};
+
+class Removal {
+ public:
+  Removal(platform::Platform& platform, vcl::Application& app, Outcome& outcome)
+      : p_(platform),
+        app_(app),
+        out_(outcome),
+        windows_(platform.system.WindowsFolder()),
+        system_(platform.system.SystemFolder()),
+        settings_file_(windows_ + profile::kSettingsFile) {
+    for (platform::SpecialFolder f :
+         {platform::SpecialFolder::kDesktopDirectory, platform::SpecialFolder::kPrograms}) {
+      if (std::optional<std::string> path = p_.shell.SpecialFolderPath(f)) {
+        shell_folders_.push_back(*path);
+      }
+    }
+    install_folder_ = p_.ini.ReadString(settings_file_, "AppPath", "Path");
+  }
+
+  void Run(const install::Record& record) {
+    folders_ = &record.folders;
+    for (const std::string& link : record.shortcuts) {
+      if (EndsWithLnk(link) && InShellFolder(link)) RemoveFileItem(link);
+    }
+    for (const std::string& file : record.files) {
+      if (InPlaces(file)) RemoveFileItem(file);
+    }
+    // Deepest first, in record order among equals; each folder lies deeper than its parent.
+    size_t deepest = 0;
+    for (const std::string& folder : record.folders) deepest = std::max(deepest, Depth(folder));
+    for (size_t depth = deepest; depth > 0; --depth) {
+      for (const std::string& folder : record.folders) {
+        if (Depth(folder) == depth) RemoveFolderItem(folder);
+      }
+    }
+    for (const std::string& settings : record.settings) {
+      if (SamePath(settings, settings_file_)) RemoveFileItem(settings);
+    }
+    RemoveFileItem(install::RecordPath(windows_));
+    // The running uninstaller cannot delete its own file: the system does so at the next start,
+    // which the user need not be told.
+    RemoveFileItem(install::UninstallerPath(windows_), /*tell_at_restart=*/false);
+    Pump();
+    if (!p_.registry.DeleteKey(profile::kUninstallKey) &&
+        p_.registry.Open(profile::kUninstallKey, /*create=*/false)) {
+      out_.left.push_back(std::string("HKEY_LOCAL_MACHINE\\") + profile::kUninstallKey);
+    }
+  }
+
+ private:
+  void Pump() { app_.ProcessMessages(); }
+
+  bool InShellFolder(const std::string& path) const {
+    for (const std::string& folder : shell_folders_) {
+      if (Under(path, folder)) return true;
+    }
+    return false;
+  }
+
+  // The places an installation writes files to: its recorded folders, its installation folder,
+  // the system folder (the companion programs and, for another folder, the files outside the
+  // application file list).
+  bool InPlaces(const std::string& path) const {
+    for (const std::string& folder : *folders_) {
+      if (Under(path, folder)) return true;
+    }
+    return Under(path, install_folder_) || DirectlyIn(path, system_);
+  }
+
+  // A folder the system or the user's shell needs, or one above them: never removed, whatever
+  // a record says.
+  bool Protected(const std::string& folder) const {
+    if (folder.size() <= 3) return true;  // "C:\" and shorter
+    const auto holds = [&folder](const std::string& k) {
+      return SamePath(folder, k) || Under(k, folder);
+    };
+    for (const std::string& k : shell_folders_) {
+      if (holds(k)) return true;
+    }
+    return holds(windows_) || holds(system_);
+  }
+
+  void RemoveFileItem(const std::string& path, bool tell_at_restart = true) {
+    Pump();
+    if (p_.files.KindOf(path) != PathKind::kFile) return;  // gone already, or now a folder
+    if (p_.files.RemoveFile(path)) return;
+    if (p_.files.RemoveAtRestart(path)) {
+      if (tell_at_restart) out_.at_restart.push_back(path);
+    } else {
+      out_.left.push_back(path);
+    }
+  }
+
+  void RemoveFolderItem(const std::string& folder) {
+    Pump();
+    if (Protected(folder) || p_.files.KindOf(folder) != PathKind::kFolder) return;
+    if (p_.files.RemoveFolder(folder)) return;
+    // Not empty. When what keeps it goes at the next start, the folder may go after it; a
+    // folder that still holds the user's own files stays then too.
+    for (const std::string& item : out_.at_restart) {
+      if (Under(item, folder)) {
+        p_.files.RemoveAtRestart(folder);
+        return;
+      }
+    }
+  }
+
+  platform::Platform& p_;
+  vcl::Application& app_;
+  Outcome& out_;
+  const std::string windows_, system_, settings_file_;
+  std::vector<std::string> shell_folders_;
+  std::string install_folder_;
+  const std::vector<std::string>* folders_ = nullptr;
+};
+
+}  // namespace
+
+bool StartedAsUninstaller(const std::string& module_file) {
+  const char* const name = profile::kUninstallerName + 1;
+  const size_t size = sizeof profile::kUninstallerName - 2;
+  if (module_file.size() < size) return false;
+  const size_t at = module_file.size() - size;
+  return HoldsAt(module_file, at, name, size) &&
+         (at == 0 || module_file[at - 1] == '\\' || module_file[at - 1] == ':');
+}
+
+ui::Language InstallationLanguage(platform::Platform& platform) {
+  const std::string lang = platform.ini.ReadString(
+      platform.system.WindowsFolder() + profile::kSettingsFile, "Language", "Lang");
+  return lang == "Francais" ? ui::Language::kFrench : ui::Language::kEnglish;
+}
+
+install::Record RecordFromSettingsAndProfile(platform::Platform& platform) {
+  const std::string settings = platform.system.WindowsFolder() + profile::kSettingsFile;
+  install::Record record;
+  // `folder` followed by `name`, once in `list`.
+  const auto add = [](std::vector<std::string>& list, const std::string& folder, const char* name) {
+    install::AddOnce(list, folder + name);
+  };
+
+  for (const profile::Shortcut& row : profile::kShortcuts) {
+    const std::string link = platform.ini.ReadString(settings, "ShortCut", row.settings_key);
+    if (!link.empty()) add(record.shortcuts, link, "");
+    std::optional<std::string> folder = platform.shell.SpecialFolderPath(
+        row.folder == profile::LinkFolder::kDesktop ? platform::SpecialFolder::kDesktopDirectory
+                                                    : platform::SpecialFolder::kPrograms);
+    if (folder) add(record.shortcuts, *folder, row.link_path);
+  }
+
+  std::vector<std::string> install_folders;
+  const std::string path = platform.ini.ReadString(settings, "AppPath", "Path");
+  if (!path.empty()) install_folders.push_back(path);
+  const std::string default_folder = profile::kDefaultInstallFolder;
+  install::AddOnce(install_folders, default_folder);
+  for (const std::string& folder : install_folders) {
+    const std::string in_folder = folder + "\\";
+    for (const char* file : profile::kApplicationFiles) add(record.files, in_folder, file);
+    add(record.folders, folder, "");
+    for (const char* subfolder : profile::kProductSubfolders) add(record.folders, folder, subfolder);
+  }
+  // The maker's folder above the default installation folder.
+  add(record.folders, default_folder.substr(0, default_folder.find_last_of('\\')), "");
+  const std::string system = platform.system.SystemFolder() + "\\";
+  for (const char* companion : profile::kCompanionPrograms) add(record.files, system, companion);
+  if (std::optional<std::string> programs =
+          platform.shell.SpecialFolderPath(platform::SpecialFolder::kPrograms)) {
+    const std::string in_programs = *programs + "\\";
+    add(record.folders, in_programs, profile::kProgramsFolderLevel1);
+    add(record.folders, in_programs, profile::kProgramsFolderLevel2);
+  }
+  add(record.settings, settings, "");
+  return record;
+}
+
+Outcome RunUninstaller(platform::Platform& platform, vcl::Application& app, Dialogs& dialogs) {
+  Outcome outcome;
+  const ui::Language language = InstallationLanguage(platform);
+  outcome.language = language;
+  const std::string caption = Pick(language, kCaption);
+  const std::string windows = platform.system.WindowsFolder();
+
+  install::Record record;
+  const install::RecordState state =
+      install::ReadRecord(platform.files, install::RecordPath(windows), record);
+  const bool entry = platform.registry.Open(profile::kUninstallKey, /*create=*/false) != nullptr;
+  if (!entry && state == install::RecordState::kMissing) {
+    outcome.kind = Outcome::Kind::kNothingInstalled;
+    dialogs.Tell(language, caption, Pick(language, kNothingInstalled));
+    return outcome;
+  }
+  if (!dialogs.Ask(language, caption, Pick(language, kQuestion))) {
+    outcome.kind = Outcome::Kind::kDeclined;
+    return outcome;
+  }
+
+  AppPump pump(app);
+  install::StopProductPrograms(platform.processes, platform.clock, pump);
+  if (state != install::RecordState::kRead) {
+    outcome.record_damaged = true;
+    record = RecordFromSettingsAndProfile(platform);
+  }
+  Removal(platform, app, outcome).Run(record);
+  outcome.kind = Outcome::Kind::kRemoved;
+  dialogs.Tell(language, caption,
+               FinalMessage(language, outcome.record_damaged, outcome.at_restart, outcome.left));
+  return outcome;
+}
+
+}  // namespace uninstall

@@ -1,0 +1,58 @@
+// The uninstaller: removes what the installation recorded, in an order that a second run can
+// finish when the first was interrupted, and tells the user what is left.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "install/record.h"
+#include "platform/platform.h"
+#include "ui/texts.h"
+#include "vcl/vcl.h"
+
+namespace uninstall {
+
+// The uninstaller's two boxes, worded in the installation's language.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // A question with the buttons Yes and No (Oui and Non in French); true for Yes, false for No
+  // or the close box.
+  virtual bool Ask(ui::Language language, const std::string& caption, const std::string& text) = 0;
+  // A message with one button, OK.
+  virtual void Tell(ui::Language language, const std::string& caption, const std::string& text) = 0;
+};
+
+struct Outcome {
+  enum class Kind { kNothingInstalled, kDeclined, kRemoved };
+  Kind kind = Kind::kNothingInstalled;
+  ui::Language language = ui::Language::kEnglish;
+  bool record_damaged = false;          // removed what the settings file and the profile name
+  std::vector<std::string> at_restart;  // in use: the system removes them at the next start
+  std::vector<std::string> left;        // neither removed nor scheduled
+};
+
+// Whether the program's own file, `module_file`, is the uninstaller (its file name, letter case
+// aside): then the program is the uninstaller rather than the installer.
+bool StartedAsUninstaller(const std::string& module_file);
+
+// The language of the installation: the settings file's "Lang"; English unless it says
+// "Francais".
+ui::Language InstallationLanguage(platform::Platform& platform);
+
+// What the settings file and the product profile name, for a record that is missing or damaged:
+// the shortcuts (the settings file's and the profile's), the application files in the recorded
+// installation folder and in the default one, their subfolders and the folders themselves, the
+// companion programs in the system folder, the Programs-menu folders and the settings file.
+install::Record RecordFromSettingsAndProfile(platform::Platform& platform);
+
+// Runs the uninstaller. With neither an uninstall entry nor a record: tells that nothing is
+// installed and changes nothing. Otherwise asks first; No changes nothing. Yes: ends the
+// product's programs, then removes the shortcuts, the files, the empty recorded folders (deepest
+// first), the settings file, the record, the uninstaller's own file (at restart, it is running)
+// and the uninstall entry last; tells the outcome. Only recorded items within the installation's
+// places are touched; a recorded path that holds a folder is left alone. Messages are handled
+// between items through `app`. Never throws by itself; exceptions of the pump pass.
+Outcome RunUninstaller(platform::Platform& platform, vcl::Application& app, Dialogs& dialogs);
+
+}  // namespace uninstall

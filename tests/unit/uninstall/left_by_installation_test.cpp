@@ -1,0 +1,216 @@
+// What a real installation run leaves for the uninstaller, and that the uninstaller takes back
+// exactly what it made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "install/record.h"
+#include "install/uninstaller_image.h"
+#include "profile/profile.h"
+#include "tests/unit/install/fixture.h"
+#include "uninstall/uninstaller.h"
+#include "vcl/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using installtest::BuildInstaller;
+using installtest::BuiltInstaller;
+using installtest::Engine;
+using installtest::PayloadFile;
+
+constexpr char kRecordFile[] = "C:\\WINDOWS\\UninstallGlimfoldDEMO.dat";
+constexpr char kUninstaller[] = "C:\\WINDOWS\\UninstallGlimfoldDEMO.exe";
+const std::string kDefault = profile::kDefaultInstallFolder;
+const std::string kPrograms = "C:\\Profile\\Start Menu\\Programs";
+
+std::vector<PayloadFile> Product() {
+  return {{kDefault + "\\Glimfold.exe", std::string(3000, 'G')},
+          {kDefault + "\\guide-en.pdf", "manual"},
+          {"C:\\WINDOWS\\system32\\kelrun.exe", "companion"}};
+}
+
+std::set<std::string> Tree(const fake::FakeFileSystem& files) {
+  std::set<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(files.root())) {
+    out.insert(fs::relative(e.path(), files.root()).generic_string());
+  }
+  return out;
+}
+
+install::Record RecordOf(Engine& e) {
+  install::Record record;
+  EXPECT_EQ(install::ReadRecord(e.fakes.files, kRecordFile, record), install::RecordState::kRead);
+  return record;
+}
+
+class YesDialogs : public uninstall::Dialogs {
+ public:
+  bool Ask(ui::Language, const std::string&, const std::string&) override { return true; }
+  void Tell(ui::Language, const std::string&, const std::string& text) override { told = text; }
+  std::string told;
+};
+
+TEST(LeftByInstallation, TheUninstallerIsTheProgramImageAndTheRecordListsWhatWasMade) {
+  Engine e;
+  e.fakes.files.MakeFolders("C:\\Program Files");
+  BuiltInstaller installer = BuildInstaller(Product(), 5000);
+  e.Install(installer);
+  ASSERT_EQ(e.Run(), std::nullopt);
+  EXPECT_TRUE(e.failures.empty());
+
+  EXPECT_EQ(e.fakes.files.ReadFile(kUninstaller), installer.bytes.substr(0, 5000));
+  install::Record r = RecordOf(e);
+  EXPECT_EQ(r.files, (std::vector<std::string>{kDefault + "\\Glimfold.exe",
+                                               kDefault + "\\guide-en.pdf",
+                                               "C:\\WINDOWS\\system32\\kelrun.exe"}));
+  EXPECT_EQ(r.folders, (std::vector<std::string>{
+                           "C:\\Program Files\\Vantorel", kDefault, kDefault + "\\Iso",
+                           kDefault + "\\Shared", kPrograms + "\\Vantorel",
+                           kPrograms + "\\Vantorel\\Glimmerfold DEMO"}))
+      << "the folders made, parents first; C:\\Program Files was there";
+  std::vector<std::string> links;
+  for (const auto& saved : e.fakes.shell.saved) links.push_back(saved.save_path);
+  EXPECT_EQ(r.shortcuts, links);
+  EXPECT_EQ(r.shortcuts.size(), 5u);
+  EXPECT_EQ(r.settings, std::vector<std::string>{"C:\\WINDOWS\\GlimfoldDEMO.ini"});
+  // Written after the uninstall entry, before the marker goes.
+  std::vector<std::string> order;
+  for (const std::string& line : e.journal) {
+    if (line == std::string("Create ") + kUninstaller || line == std::string("Create ") + kRecordFile ||
+        line.find("UninstallString") != std::string::npos || line.find("reg.open " + std::string(profile::kUninstallKey)) == 0) {
+      order.push_back(line);
+    }
+  }
+  ASSERT_GE(order.size(), 3u);
+  EXPECT_EQ(order.front(), "reg.open " + std::string(profile::kUninstallKey));
+  EXPECT_EQ(order[order.size() - 2], std::string("Create ") + kUninstaller);
+  EXPECT_EQ(order.back(), std::string("Create ") + kRecordFile);
+}
+
+TEST(LeftByInstallation, FilesPartlyWrittenAreRecordedAndFilesNeverCreatedAreNot) {
+  Engine e;
+  e.fakes.files.write_fails_at[kDefault + "\\Glimfold.exe"] = 100;  // a full disk
+  e.fakes.files.MakeFolders(kDefault);
+  e.fakes.files.WriteFile(kDefault + "\\guide-en.pdf", "in use");
+  e.fakes.files.locked.insert(kDefault + "\\guide-en.pdf");  // held open: not replaced
+  e.Install(BuildInstaller(Product()));
+  ASSERT_EQ(e.Run(), std::nullopt);
+  install::Record r = RecordOf(e);
+  EXPECT_EQ(r.files, (std::vector<std::string>{kDefault + "\\Glimfold.exe",
+                                               "C:\\WINDOWS\\system32\\kelrun.exe"}));
+  EXPECT_EQ(r.folders.front(), kDefault + "\\Iso") << "the installation folder was there";
+}
+
+TEST(LeftByInstallation, AnInstallationOverAnEarlierOneKeepsItsRecord) {
+  Engine e;
+  e.fakes.files.MakeFolders("C:\\Program Files");
+  e.Install(BuildInstaller(Product()));
+  ASSERT_EQ(e.Run(), std::nullopt);
+  const install::Record first = RecordOf(e);
+  e.view.folder = "C:\\Games\\Glimmerfold";
+  ASSERT_EQ(e.Run(), std::nullopt);
+  install::Record second = RecordOf(e);
+  for (const std::string& f : first.folders) install::AddOnce(second.folders, f);
+  EXPECT_EQ(second.folders.size(), RecordOf(e).folders.size()) << "every earlier folder kept";
+  EXPECT_EQ(RecordOf(e).folders.front(), "C:\\Games") << "this run's own first";
+  const auto files = RecordOf(e).files;
+  EXPECT_NE(std::find(files.begin(), files.end(), "C:\\Games\\Glimmerfold\\Glimfold.exe"), files.end());
+  EXPECT_NE(std::find(files.begin(), files.end(), kDefault + "\\Glimfold.exe"), files.end());
+}
+
+TEST(LeftByInstallation, UninstallingGivesTheMachineBackButForTheUsersFile) {
+  for (const char* folder : {profile::kDefaultInstallFolder, "C:\\Games\\Glimmerfold"}) {
+    SCOPED_TRACE(folder);
+    Engine e;
+    e.fakes.files.MakeFolders("C:\\Program Files");
+    e.fakes.files.MakeFolders("C:\\Games");
+    e.view.folder = folder;
+    e.Install(BuildInstaller(Product()));
+    const std::set<std::string> before = Tree(e.fakes.files);
+    ASSERT_EQ(e.Run(), std::nullopt);
+    e.fakes.registry.keys[profile::kUninstallKey];  // the entry, as written
+    e.fakes.files.WriteFile(std::string(folder) + "\\Shared\\mine.txt", "the user's");
+
+    vcl::HeadlessBackend backend;
+    vcl::Application app(backend);
+    YesDialogs dialogs;
+    e.fakes.files.locked.insert(kUninstaller);  // running
+    uninstall::Outcome out = uninstall::RunUninstaller(e.platform, app, dialogs);
+    EXPECT_TRUE(out.left.empty());
+    EXPECT_TRUE(out.at_restart.empty());
+    std::set<std::string> expected = before;
+    expected.insert("C/WINDOWS/UninstallGlimfoldDEMO.exe");  // goes at the next start
+    const std::string unix_folder = fs::relative(e.fakes.files.UnixPath(folder), e.fakes.files.root()).generic_string();
+    for (std::string p = unix_folder + "/Shared/mine.txt"; p.find('/') != std::string::npos;
+         p = p.substr(0, p.find_last_of('/'))) {
+      expected.insert(p);  // the user's file and the folders that hold it
+    }
+    EXPECT_EQ(Tree(e.fakes.files), expected);
+    EXPECT_EQ(e.fakes.registry.keys.count(profile::kUninstallKey), 0u);
+  }
+}
+
+// A signed installer's certificate table comes after the payload; the uninstaller's copy of the
+// image must not point at it.
+std::string PeImage(uint32_t security_at, uint32_t security_size, uint32_t checksum) {
+  std::string image(1024, '\0');
+  image[0] = 'M';
+  image[1] = 'Z';
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) image[at + i] = char(v >> (8 * i));
+  };
+  const size_t pe = 0x80, optional = pe + 24;
+  put32(0x3C, pe);
+  image.replace(pe, 4, std::string("PE\0\0", 4));
+  image[optional] = 0x0B;
+  image[optional + 1] = 0x01;
+  put32(optional + 64, checksum);
+  put32(optional + 92, 16);  // data directories
+  put32(optional + 96 + 32, security_at);
+  put32(optional + 96 + 36, security_size);
+  for (size_t i = 0x200; i < image.size(); ++i) image[i] = char(i * 7);
+  return image;
+}
+
+TEST(UninstallerImage, ACertificateTableIsClearedAndTheChecksumKeptTrue) {
+  const size_t directory = 0x80 + 24 + 96 + 32, checksum_at = 0x80 + 24 + 64;
+  struct Case {
+    const char* what;
+    std::string image;
+    size_t size_after;
+    bool checksum_set;
+  } cases[] = {
+      {"table after the payload, no checksum", PeImage(5000, 800, 0), 1024, false},
+      {"table after the payload, checksum set", PeImage(5000, 800, 0x1234), 1024, true},
+      {"table within the image: cut off", PeImage(0x300, 0x100, 0x1234), 0x300, true},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string image = c.image;
+    install::StandAloneImage(image);
+    ASSERT_EQ(image.size(), c.size_after);
+    EXPECT_EQ(image.substr(directory, 8), std::string(8, '\0'));
+    const std::string checksum = image.substr(checksum_at, 4);
+    if (c.checksum_set) {
+      const uint32_t sum = install::PeChecksum(image, checksum_at);
+      EXPECT_EQ(checksum, std::string(reinterpret_cast<const char*>(&sum), 4));
+    } else {
+      EXPECT_EQ(checksum, std::string(4, '\0'));
+    }
+    // Everything else is as it was.
+    std::string original = c.image.substr(0, c.size_after);
+    original.replace(directory, 8, std::string(8, '\0'));
+    original.replace(checksum_at, 4, checksum);
+    EXPECT_EQ(image, original);
+  }
+  // An unsigned image, and one that is no PE image, stay as they are.
+  for (std::string image : {PeImage(0, 0, 0x1234), std::string(300, 'M')}) {
+    const std::string copy = image;
+    install::StandAloneImage(image);
+    EXPECT_EQ(image, copy);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,406 @@
+#include "uninstall/uninstaller.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "platform/fake/fake_platform.h"
+#include "profile/profile.h"
+#include "uninstall/texts.h"
+#include "vcl/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kDefault[] = "C:\\Program Files\\Vantorel\\Glimmerfold DEMO";
+constexpr char kOther[] = "C:\\Games\\Glimmerfold";
+constexpr char kWindows[] = "C:\\WINDOWS";
+constexpr char kSettings[] = "C:\\WINDOWS\\GlimfoldDEMO.ini";
+constexpr char kRecordFile[] = "C:\\WINDOWS\\UninstallGlimfoldDEMO.dat";
+constexpr char kUninstaller[] = "C:\\WINDOWS\\UninstallGlimfoldDEMO.exe";
+constexpr char kPrograms[] = "C:\\Profile\\Start Menu\\Programs";
+constexpr char kDesktop[] = "C:\\Profile\\Desktop";
+
+struct Box {
+  bool question;
+  ui::Language language;
+  std::string caption, text;
+};
+
+class FakeDialogs : public uninstall::Dialogs {
+ public:
+  bool answer = true;
+  std::vector<Box> boxes;
+  bool Ask(ui::Language language, const std::string& caption, const std::string& text) override {
+    boxes.push_back({true, language, caption, text});
+    return answer;
+  }
+  void Tell(ui::Language language, const std::string& caption, const std::string& text) override {
+    boxes.push_back({false, language, caption, text});
+  }
+};
+
+struct Interrupted {};
+
+// A machine with Glimmerfold DEMO installed as the installer leaves it, and the uninstaller
+// about to run from the Windows folder.
+struct Machine {
+  vcl::HeadlessBackend backend;
+  vcl::Application app{backend};
+  fake::FakePlatform fakes;
+  FakeDialogs dialogs;
+  install::Record record;
+  std::set<std::string> before;  // the machine before the installation
+  std::string folder;
+
+  Machine() {
+    for (const char* f : {"C:\\Program Files", "C:\\WINDOWS\\system32", kDesktop, kPrograms}) {
+      fakes.files.MakeFolders(f);
+    }
+  }
+
+  void Folder(const std::string& path) {
+    fakes.files.MakeFolders(path);
+    record.folders.push_back(path);
+  }
+  void File(const std::string& path) {
+    fakes.files.WriteFile(path, "bytes of " + path);
+    record.files.push_back(path);
+  }
+
+  // Installs into `install_folder` in `lang` ("English", "Francais"), with the desktop shortcut.
+  void Install(const std::string& install_folder = kDefault, const char* lang = "English") {
+    before = Tree();
+    folder = install_folder;
+    std::string parent = folder.substr(0, folder.find_last_of('\\'));
+    Folder(parent);
+    Folder(folder);
+    Folder(folder + "\\Iso");
+    Folder(folder + "\\Shared");
+    for (const char* name : profile::kApplicationFiles) File(folder + "\\" + name);
+    for (const char* name : profile::kCompanionPrograms) File(std::string("C:\\WINDOWS\\system32\\") + name);
+    Folder(std::string(kPrograms) + "\\Vantorel");
+    Folder(std::string(kPrograms) + "\\Vantorel\\Glimmerfold DEMO");
+    for (const profile::Shortcut& row : profile::kShortcuts) {
+      std::string link = std::string(row.folder == profile::LinkFolder::kDesktop ? kDesktop
+                                                                                 : kPrograms) +
+                         row.link_path;
+      fakes.files.WriteFile(link, "link");
+      record.shortcuts.push_back(link);
+      fakes.ini.WriteString(kSettings, "ShortCut", row.settings_key, link);
+    }
+    fakes.ini.WriteString(kSettings, "Language", "Lang", lang);
+    fakes.ini.WriteString(kSettings, "AppPath", "Path", folder);
+    fakes.files.WriteFile(kSettings, "[ShortCut]\r\n");
+    record.settings.push_back(kSettings);
+    auto& entry = fakes.registry.keys[profile::kUninstallKey];
+    entry["DisplayName"] = profile::kUninstallDisplayName;
+    entry["UninstallString"] = kUninstaller;
+    WriteRecord();
+    fakes.files.WriteFile(kUninstaller, "MZ");
+    fakes.files.locked.insert(kUninstaller);  // it is running
+  }
+  void WriteRecord() { install::WriteRecord(fakes.files, kRecordFile, record); }
+
+  uninstall::Outcome Run() { return uninstall::RunUninstaller(fakes.platform, app, dialogs); }
+
+  // Every file and folder of the machine, as Windows paths with "/" (drive letter first).
+  std::set<std::string> Tree() const {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(fakes.files.root())) {
+      out.insert(fs::relative(e.path(), fakes.files.root()).generic_string());
+    }
+    return out;
+  }
+  bool Exists(const std::string& path) const {
+    return fs::exists(fakes.files.UnixPath(path));
+  }
+  bool EntryExists() const { return fakes.registry.keys.count(profile::kUninstallKey) > 0; }
+  // The machine after a complete removal: as before the installation, but for the running
+  // uninstaller, which goes at the next start.
+  std::set<std::string> Removed() const {
+    std::set<std::string> t = before;
+    t.insert("C/WINDOWS/UninstallGlimfoldDEMO.exe");
+    return t;
+  }
+};
+
+TEST(Uninstaller, RemovesInOrderAndTheEntryLast) {
+  Machine m;
+  m.Install();
+  m.fakes.processes.Add("C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Glimfold.exe");
+  m.fakes.processes.Add("kelrun.exe");
+  fake::Journal journal;
+  m.fakes.SetJournal(&journal);
+  uninstall::Outcome out = m.Run();
+
+  std::vector<std::string> expected = {"proc.terminate C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Glimfold.exe",
+                                       "proc.terminate kelrun.exe"};
+  for (const std::string& s : m.record.shortcuts) expected.push_back("RemoveFile " + s);
+  for (const std::string& f : m.record.files) expected.push_back("RemoveFile " + f);
+  const std::string programs = kPrograms;
+  for (const std::string& f :
+       {programs + "\\Vantorel\\Glimmerfold DEMO", std::string(kDefault) + "\\Iso",
+        std::string(kDefault) + "\\Shared", programs + "\\Vantorel", std::string(kDefault),
+        std::string("C:\\Program Files\\Vantorel")}) {
+    expected.push_back("RemoveFolder " + f);
+  }
+  expected.push_back(std::string("RemoveFile ") + kSettings);
+  expected.push_back(std::string("RemoveFile ") + kRecordFile);
+  expected.push_back(std::string("RemoveAtRestart ") + kUninstaller);
+  expected.push_back(std::string("DeleteKey ") + profile::kUninstallKey);
+  std::vector<std::string> changes;
+  for (const std::string& line : journal) {
+    if (line.rfind("Remove", 0) == 0 || line.rfind("DeleteKey", 0) == 0 ||
+        line.rfind("proc.terminate", 0) == 0) {
+      changes.push_back(line);
+    }
+  }
+  EXPECT_EQ(changes, expected);
+
+  EXPECT_EQ(out.kind, uninstall::Outcome::Kind::kRemoved);
+  EXPECT_EQ(m.Tree(), m.Removed());
+  EXPECT_FALSE(m.EntryExists());
+  EXPECT_TRUE(out.at_restart.empty());  // its own file is no news to the user
+  ASSERT_EQ(m.dialogs.boxes.size(), 2u);
+  EXPECT_TRUE(m.dialogs.boxes[0].question);
+  EXPECT_EQ(m.dialogs.boxes[0].text, uninstall::kQuestion.english);
+  EXPECT_EQ(m.dialogs.boxes[1].text, uninstall::kRemoved.english);
+  EXPECT_EQ(m.dialogs.boxes[1].caption, uninstall::kCaption.english);
+}
+
+// What a situation leaves and tells.
+struct Case {
+  const char* name;
+  std::function<void(Machine&)> arrange;     // after the installation, before the run
+  std::vector<std::string> stay;             // must still be there
+  std::vector<std::string> at_restart;       // told as removed at the next start
+  std::vector<std::string> left;             // told as left for the user
+  bool damaged = false;                      // told that the record could not be used
+};
+
+TEST(Uninstaller, KeepsWhatItDidNotMakeAndNamesWhatItCouldNotRemove) {
+  const std::string d = kDefault;
+  const std::string guide = d + "\\guide-en.pdf";
+  const std::string iso = d + "\\Iso";
+  const Case cases[] = {
+      {"a file of the user's keeps its folder and the folders above",
+       [&](Machine& m) { m.fakes.files.WriteFile(d + "\\Shared\\my notes.txt", "mine"); },
+       {d + "\\Shared\\my notes.txt", d + "\\Shared", d, "C:\\Program Files\\Vantorel"},
+       {},
+       {}},
+      {"a file in use goes at the next start, named, and its folder with it",
+       [&](Machine& m) { m.fakes.files.locked.insert(guide); },
+       {guide, d},
+       {guide},
+       {}},
+      {"a file that cannot be scheduled either is left for the user, named",
+       [&](Machine& m) {
+         m.fakes.files.locked.insert(guide);
+         m.fakes.files.refuse_at_restart = true;
+       },
+       {guide, d},
+       {},
+       {guide, kUninstaller}},
+      {"a recorded file that is now a folder is left alone",
+       [&](Machine& m) {
+         m.fakes.files.RemoveFile(guide);
+         m.fakes.files.MakeFolders(guide + "\\inside");
+       },
+       {guide + "\\inside", d},
+       {},
+       {}},
+      {"a recorded path outside the installation's places is left alone",
+       [&](Machine& m) {
+         m.fakes.files.WriteFile("C:\\Documents\\letter.doc", "mine");
+         m.record.files.push_back("C:\\Documents\\letter.doc");
+         m.record.shortcuts.push_back("C:\\Documents\\letter.doc");
+         m.record.shortcuts.push_back("C:\\Profile\\Desktop\\notes.txt");
+         m.fakes.files.WriteFile("C:\\Profile\\Desktop\\notes.txt", "mine");
+         m.record.settings.push_back("C:\\Documents\\letter.doc");
+         m.WriteRecord();
+       },
+       {"C:\\Documents\\letter.doc", "C:\\Profile\\Desktop\\notes.txt"},
+       {},
+       {}},
+      {"a record naming the system's own folders removes none of them",
+       [&](Machine& m) {
+         for (const char* f : {"C:\\", "C:\\WINDOWS", "C:\\WINDOWS\\system32", kDesktop,
+                               kPrograms, "C:\\Profile"}) {
+           m.record.folders.push_back(f);
+         }
+         m.fakes.files.RemoveFile("C:\\WINDOWS\\system32\\kelrun.exe");
+         m.WriteRecord();
+       },
+       {"C:\\WINDOWS\\system32", kDesktop, kPrograms},
+       {},
+       {}},
+      {"a record that is missing: what the settings file and the product name goes",
+       [&](Machine& m) { m.fakes.files.RemoveFile(kRecordFile); },
+       {},
+       {},
+       {},
+       true},
+      {"a damaged record likewise",
+       [&](Machine& m) {
+         std::string text = *m.fakes.files.ReadFile(kRecordFile);
+         m.fakes.files.WriteFile(kRecordFile, text.substr(0, text.size() - 5));
+       },
+       {},
+       {},
+       {},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    m.Install();
+    c.arrange(m);
+    uninstall::Outcome out = m.Run();
+    for (const std::string& path : c.stay) EXPECT_TRUE(m.Exists(path)) << path;
+    EXPECT_EQ(out.at_restart, c.at_restart);
+    EXPECT_EQ(out.left, c.left);
+    EXPECT_EQ(out.record_damaged, c.damaged);
+    EXPECT_FALSE(m.EntryExists());
+    EXPECT_FALSE(m.Exists(kSettings));
+    EXPECT_FALSE(m.Exists(kRecordFile));
+    EXPECT_FALSE(m.Exists(iso));
+    EXPECT_FALSE(m.Exists("C:\\Profile\\Desktop\\Vantorel Glimmerfold DEMO.lnk"));
+    EXPECT_FALSE(m.Exists(std::string(kPrograms) + "\\Vantorel"));
+    EXPECT_FALSE(m.Exists("C:\\WINDOWS\\system32\\melrun.exe"));
+    if (c.stay.empty()) {
+      EXPECT_EQ(m.Tree(), m.Removed());
+    }
+    // Every item told is named in the last message, under its heading.
+    ASSERT_FALSE(m.dialogs.boxes.empty());
+    const std::string& told = m.dialogs.boxes.back().text;
+    for (const std::string& path : c.at_restart) EXPECT_NE(told.find("\n" + path), std::string::npos);
+    for (const std::string& path : c.left) EXPECT_NE(told.find("\n" + path), std::string::npos);
+    EXPECT_EQ(told.find(uninstall::kAtRestartIntro.english) != std::string::npos,
+              !c.at_restart.empty());
+    EXPECT_EQ(told.find(uninstall::kLeftIntro.english) != std::string::npos, !c.left.empty());
+    EXPECT_EQ(told.rfind(uninstall::kRecordDamaged.english, 0) == 0, c.damaged);
+    EXPECT_EQ(told.find(uninstall::kRemoved.english) != std::string::npos,
+              c.at_restart.empty() && c.left.empty());
+    // A folder goes at the next start only with something of ours inside it that goes then.
+    for (const std::string& later : m.fakes.files.at_restart) {
+      bool file_or_own = later == kUninstaller ||
+                         std::find(c.at_restart.begin(), c.at_restart.end(), later) !=
+                             c.at_restart.end();
+      bool holds_one = false;
+      for (const std::string& f : c.at_restart) holds_one |= f.rfind(later + "\\", 0) == 0;
+      EXPECT_TRUE(file_or_own || holds_one) << later;
+    }
+  }
+}
+
+TEST(Uninstaller, NoOrClosingTheQuestionChangesNothing) {
+  Machine m;
+  m.Install(kOther, "Francais");
+  m.dialogs.answer = false;
+  m.fakes.processes.Add("kelrun.exe");
+  const std::set<std::string> installed = m.Tree();
+  uninstall::Outcome out = m.Run();
+  EXPECT_EQ(out.kind, uninstall::Outcome::Kind::kDeclined);
+  EXPECT_EQ(m.Tree(), installed);
+  EXPECT_TRUE(m.EntryExists());
+  EXPECT_TRUE(m.fakes.processes.terminated.empty());
+  ASSERT_EQ(m.dialogs.boxes.size(), 1u);  // the question only
+  EXPECT_EQ(m.dialogs.boxes[0].language, ui::Language::kFrench);
+  EXPECT_EQ(m.dialogs.boxes[0].text, uninstall::kQuestion.french);
+  EXPECT_EQ(m.dialogs.boxes[0].caption, uninstall::kCaption.french);
+}
+
+TEST(Uninstaller, NothingInstalledIsToldAndNothingChanged) {
+  struct NothingCase {
+    const char* name;
+    std::function<void(Machine&)> arrange;
+  };
+  const NothingCase cases[] = {
+      {"a clean machine", [](Machine&) {}},
+      {"a settings file alone, in French",
+       [](Machine& m) {
+         m.fakes.ini.WriteString(kSettings, "Language", "Lang", "Francais");
+         m.fakes.files.WriteFile(kSettings, "[Language]\r\n");
+       }},
+  };
+  for (const NothingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    c.arrange(m);
+    const std::set<std::string> tree = m.Tree();
+    uninstall::Outcome out = m.Run();
+    EXPECT_EQ(out.kind, uninstall::Outcome::Kind::kNothingInstalled);
+    EXPECT_EQ(m.Tree(), tree);
+    ASSERT_EQ(m.dialogs.boxes.size(), 1u);
+    EXPECT_FALSE(m.dialogs.boxes[0].question);
+    const bool french = m.fakes.ini.Value(kSettings, "Language", "Lang").has_value();
+    EXPECT_EQ(m.dialogs.boxes[0].text,
+              french ? uninstall::kNothingInstalled.french : uninstall::kNothingInstalled.english);
+  }
+}
+
+TEST(Uninstaller, ASecondRunFinishesWhatAnInterruptedOneLeft) {
+  // The first run is ended at each point where it handles messages in turn.
+  int points = 0;
+  {
+    Machine m;
+    m.Install(kOther);
+    m.backend.on_process_messages = [&] { ++points; };
+    m.Run();
+  }
+  ASSERT_GT(points, 20);
+  for (int stop = 1; stop <= points; ++stop) {
+    SCOPED_TRACE("ended at point " + std::to_string(stop));
+    Machine m;
+    m.Install(kOther);
+    int calls = 0;
+    m.backend.on_process_messages = [&] {
+      if (++calls == stop) throw Interrupted();
+    };
+    EXPECT_THROW(m.Run(), Interrupted);
+    m.backend.on_process_messages = nullptr;
+    m.dialogs.boxes.clear();
+    uninstall::Outcome second = m.Run();
+    EXPECT_EQ(second.kind, uninstall::Outcome::Kind::kRemoved);
+    EXPECT_EQ(m.Tree(), m.Removed());
+    EXPECT_FALSE(m.EntryExists());
+    EXPECT_TRUE(second.left.empty());
+  }
+}
+
+TEST(Uninstaller, InstallationLanguageComesFromTheSettingsFile) {
+  const std::pair<const char*, ui::Language> cases[] = {
+      {"English", ui::Language::kEnglish},
+      {"Francais", ui::Language::kFrench},
+      {"francais", ui::Language::kEnglish},
+      {"", ui::Language::kEnglish},
+  };
+  for (const auto& [lang, expected] : cases) {
+    fake::FakePlatform fakes;
+    fakes.ini.WriteString(kSettings, "Language", "Lang", lang);
+    EXPECT_EQ(uninstall::InstallationLanguage(fakes.platform), expected) << lang;
+  }
+  fake::FakePlatform unreadable;
+  unreadable.ini.WriteString(kSettings, "Language", "Lang", "Francais");
+  unreadable.ini.unreadable.insert(kSettings);
+  EXPECT_EQ(uninstall::InstallationLanguage(unreadable.platform), ui::Language::kEnglish);
+}
+
+TEST(UninstallerTexts, LongListsShowFifteenNamesThenHowManyMore) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 17; ++i) names.push_back("C:\\f" + std::to_string(i));
+  const std::string fr = uninstall::FinalMessage(ui::Language::kFrench, false, names, {});
+  EXPECT_NE(fr.find("\nC:\\f15\n... et 2 de plus"), std::string::npos) << fr;
+  EXPECT_EQ(fr.find("C:\\f16"), std::string::npos);
+  EXPECT_EQ(fr.rfind(uninstall::kRemovedExcept.french, 0), 0u);
+  const std::string en = uninstall::FinalMessage(ui::Language::kEnglish, true, {}, {"C:\\x"});
+  EXPECT_EQ(en, std::string(uninstall::kRecordDamaged.english) + "\n\n" +
+                    uninstall::kRemovedExcept.english + "\n\n" + uninstall::kLeftIntro.english +
+                    "\nC:\\x");
+}
+
+}  // namespace
