@@ -13,13 +13,10 @@
 
 namespace install {
 
-// The PE checksum of `image` (as the system's image checker computes it), the 4 bytes at
-// `checksum_at` counted as zero.
-uint32_t PeChecksum(const std::string& image, size_t checksum_at);
-
 // Makes `image` (a program image without its payload) stand alone: when its security directory
 // names a certificate table, the table (if it lies within `image`) is cut off and the directory
-// cleared, and a checksum that was set is computed anew. An image without a 32-bit PE header has
+// cleared, and the checksum set to 0, "none", which the system accepts for
+// programs (it checks only drivers' and its own). An image without a 32-bit PE header has
 // no such table and stays as it is. Never throws.
 void StandAloneImage(std::string& image);
 

@@ -23,10 +23,10 @@ inline constexpr ui::TextPair kNothingInstalled = {
     "Glimmerfold DEMO is not installed on this computer. Nothing was changed.",
     "Glimmerfold DEMO n'est pas installé sur cet ordinateur. Rien n'a été modifié."};
 inline constexpr ui::TextPair kRecordDamaged = {
-    "The list of what the installation made was missing or damaged: only the files that the "
-    "settings file and Glimmerfold DEMO itself name were removed.",
-    "La liste de ce que l'installation a créé était absente ou endommagée : seuls les fichiers "
-    "nommés par le fichier de paramètres et par Glimmerfold DEMO ont été supprimés."};
+    "The record of the installation was missing or damaged: only what the settings file and "
+    "the product name was removed.",
+    "Le relevé de l'installation était absent ou endommagé : seul ce que nomment le fichier "
+    "de paramètres et le produit a été supprimé."};
 inline constexpr ui::TextPair kRemoved = {"Glimmerfold DEMO was removed from your computer.",
                                           "Glimmerfold DEMO a été supprimé de votre ordinateur."};
 inline constexpr ui::TextPair kRemovedExcept = {

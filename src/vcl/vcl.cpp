@@ -15,8 +15,8 @@ Application* App() { return g_app; }
 
 // ---- Control ----
 
-Control::Control(Control* parent, Kind kind, std::string name)
-    : kind_(kind), name_(std::move(name)), parent_(parent) {
+Control::Control(Control* parent, Kind kind, const char* name)
+    : kind_(kind), name_(name), parent_(parent) {
   if (parent_) parent_->children_.push_back(this);
 }
 
@@ -206,7 +206,7 @@ double ProgressBar::Fraction() const {
 
 // ---- Form ----
 
-Form::Form(std::string name) : Control(nullptr, Kind::kForm, std::move(name)) {
+Form::Form(const char* name) : Control(nullptr, Kind::kForm, name) {
   SetVisible(false);  // shown by Run or ShowModal
 }
 

@@ -76,7 +76,7 @@ using Handler = std::function<void(Control& sender)>;
 class Control {
  public:
   // The control joins `parent`'s children (in creation order, which is the drawing order).
-  Control(Control* parent, Kind kind, std::string name);
+  Control(Control* parent, Kind kind, const char* name);
   virtual ~Control();
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
@@ -144,7 +144,7 @@ class Control {
 // Graphic controls, drawn by their parent.
 class Label : public Control {
  public:
-  Label(Control* parent, std::string name) : Control(parent, Kind::kLabel, std::move(name)) {}
+  Label(Control* parent, const char* name) : Control(parent, Kind::kLabel, name) {}
   bool auto_size = true;   // sizes itself to its text; false = "fixed"
   bool word_wrap = false;  // breaks its text into lines within its width
 };
@@ -153,7 +153,7 @@ enum class Picture { kNone, kAppIcon, kBanner, kLogo, kSide, kBackdrop, kInfoIco
 
 class Image : public Control {
  public:
-  Image(Control* parent, std::string name) : Control(parent, Kind::kImage, std::move(name)) {}
+  Image(Control* parent, const char* name) : Control(parent, Kind::kImage, name) {}
   Picture picture = Picture::kNone;
   bool stretch = false;
   bool center = false;
@@ -162,27 +162,26 @@ class Image : public Control {
 class Bevel : public Control {
  public:
   enum class Shape { kTopLine, kBottomLine };
-  Bevel(Control* parent, std::string name) : Control(parent, Kind::kBevel, std::move(name)) {}
+  Bevel(Control* parent, const char* name) : Control(parent, Kind::kBevel, name) {}
   Shape shape = Shape::kTopLine;  // always lowered
 };
 
 // Containers.
 class Panel : public Control {
  public:
-  Panel(Control* parent, std::string name) : Control(parent, Kind::kPanel, std::move(name)) {}
+  Panel(Control* parent, const char* name) : Control(parent, Kind::kPanel, name) {}
   bool bevel_lowered = false;  // lowered outer bevel; false = none
 };
 
 class TabSheet : public Control {
  public:
-  TabSheet(Control* parent, std::string name) : Control(parent, Kind::kTabSheet, std::move(name)) {}
+  TabSheet(Control* parent, const char* name) : Control(parent, Kind::kTabSheet, name) {}
 };
 
 // Shows one of its tab sheets at a time; no tabs are drawn.
 class PageControl : public Control {
  public:
-  PageControl(Control* parent, std::string name)
-      : Control(parent, Kind::kPageControl, std::move(name)) {}
+  PageControl(Control* parent, const char* name) : Control(parent, Kind::kPageControl, name) {}
   TabSheet* ActivePage() const { return active_; }
   // Shows `page` (null: none). Throws cw::ProgramError if `page` is not one of this control's.
   void SetActivePage(TabSheet* page);
@@ -197,13 +196,12 @@ class PageControl : public Control {
 // Windowed controls, real system controls on Windows.
 class Button : public Control {
  public:
-  Button(Control* parent, std::string name) : Control(parent, Kind::kButton, std::move(name)) {}
+  Button(Control* parent, const char* name) : Control(parent, Kind::kButton, name) {}
 };
 
 class RadioButton : public Control {
  public:
-  RadioButton(Control* parent, std::string name)
-      : Control(parent, Kind::kRadioButton, std::move(name)) {}
+  RadioButton(Control* parent, const char* name) : Control(parent, Kind::kRadioButton, name) {}
   bool Checked() const { return checked_; }
   // Checking clears the other radio buttons of the same parent and runs OnClick (every time, also
   // when it was checked already); clearing runs nothing.
@@ -217,7 +215,7 @@ class RadioButton : public Control {
 
 class CheckBox : public Control {
  public:
-  CheckBox(Control* parent, std::string name) : Control(parent, Kind::kCheckBox, std::move(name)) {}
+  CheckBox(Control* parent, const char* name) : Control(parent, Kind::kCheckBox, name) {}
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);  // runs nothing
   // A user's click: toggles, then runs OnClick; nothing when it takes no input.
@@ -230,7 +228,7 @@ class CheckBox : public Control {
 // Read-only multi-line text with a vertical scroll bar; lines wrap. The text uses CRLF.
 class Memo : public Control {
  public:
-  Memo(Control* parent, std::string name) : Control(parent, Kind::kMemo, std::move(name)) {}
+  Memo(Control* parent, const char* name) : Control(parent, Kind::kMemo, name) {}
   const std::string& Text() const { return Caption(); }
   void SetText(const std::string& text) { SetCaption(text); }
 };
@@ -238,7 +236,7 @@ class Memo : public Control {
 // Single-line edit box; the backend reports the user's typing with UserTyped.
 class Edit : public Control {
  public:
-  Edit(Control* parent, std::string name) : Control(parent, Kind::kEdit, std::move(name)) {}
+  Edit(Control* parent, const char* name) : Control(parent, Kind::kEdit, name) {}
   const std::string& Text() const { return Caption(); }
   void SetText(const std::string& text) { SetCaption(text); }
   // The user's typing: the model follows the window, with no notification back. False, and the
@@ -249,8 +247,7 @@ class Edit : public Control {
 // Horizontal progress bar drawn as a gradient (see the backend); only min, max and position.
 class ProgressBar : public Control {
  public:
-  ProgressBar(Control* parent, std::string name)
-      : Control(parent, Kind::kProgressBar, std::move(name)) {}
+  ProgressBar(Control* parent, const char* name) : Control(parent, Kind::kProgressBar, name) {}
   int Min() const { return min_; }
   int Max() const { return max_; }
   int Position() const { return position_; }
@@ -268,7 +265,7 @@ enum class BorderStyle { kSingle, kDialog };  // fixed border with min+close / d
 
 class Form : public Control {
  public:
-  explicit Form(std::string name);
+  explicit Form(const char* name);
   ~Form() override;
 
   // Client area at 96 dpi; the form is centred on the screen when first shown.

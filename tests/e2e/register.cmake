@@ -38,7 +38,9 @@ set(cw_e2e_scenarios
   "install.signed|Install.SignedDemoProduct|"
   "install.climbing_path|Install.StoredPathClimbingOutIsRefusedWithTheRestOfThePayload|"
   "install.left_over|Install.EntriesLeftOverAreToldAsDamage|"
-  "install.held_settings|Install.HeldSettingsFileStopsWithoutLeavingTheSystemHalfDone|")
+  "install.held_settings|Install.HeldSettingsFileStopsWithoutLeavingTheSystemHalfDone|"
+  "uninstall.english|Install.RemovedThroughTheListOfProgramsInEnglish|"
+  "uninstall.french|Install.RemovedThroughTheListOfProgramsInFrenchFromAnotherFolder|")
 
 foreach(s ${cw_e2e_scenarios})
   string(REPLACE "|" ";" parts "${s}")

@@ -104,14 +104,7 @@ PathKind Win32FileSystem::KindOf(const std::string& path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kFile;
 }
 
-bool Win32FileSystem::RemoveFile(const std::string& path) {
-  // A read-only file is the product's own too: the flag alone must not keep it.
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    SetFileAttributesA(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-  }
-  return DeleteFileA(path.c_str()) != 0;
-}
+bool Win32FileSystem::RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 bool Win32FileSystem::RemoveFolder(const std::string& path) {
   return RemoveDirectoryA(path.c_str()) != 0;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "install/record.h"
+#include "platform/win32/files.h"
 #include "tests/e2e/scenarios/session.h"
 
 namespace e2e {
@@ -402,6 +404,208 @@ TEST_F(Install, HeldSettingsFileStopsWithoutLeavingTheSystemHalfDone) {
   EXPECT_TRUE(s.Shows(L"Finish")) << "the progress page stays until the user closes it";
   CloseHandle(held);
   ExpectFiles(kDefaultFolder);
+}
+
+// ---- Removal through the uninstall entry ------------------------------------------------------
+
+const wchar_t kEntryKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Glimmerfold DEMO";
+
+// Wine's own list of programs, started with `arguments`; returns what it printed (UTF-8 or the
+// console's code page, read as bytes), once it has ended.
+std::string RunWineUninstaller(const std::wstring& arguments, bool wait) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, &inherit, 0)) throw DriverError("no pipe");
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = si.hStdError = write;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi{};
+  std::wstring command = L"\"" + SystemFolder() + L"\\uninstaller.exe\" " + arguments;
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(read);
+    CloseHandle(write);
+    throw DriverError("cannot start " + Utf8(command));
+  }
+  CloseHandle(write);
+  CloseHandle(pi.hThread);
+  std::string out;
+  if (wait) {
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(read, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+    if (WaitForSingleObject(pi.hProcess, kStepMs) != WAIT_OBJECT_0) {
+      TerminateProcess(pi.hProcess, 1);
+      ADD_FAILURE() << Utf8(command) << " did not end";
+    }
+  }
+  CloseHandle(read);
+  CloseHandle(pi.hProcess);
+  return out;
+}
+
+// A box of the uninstaller titled `title` with a button `button`; its texts in `texts`.
+HWND WaitUninstallerBox(const std::wstring& title, const std::wstring& button,
+                        std::vector<std::wstring>* texts) {
+  HWND box = nullptr;
+  WaitUntil(
+      [&] {
+        box = FindTopWindow(title);
+        return box != nullptr && FindChild(box, button, L"Button") != nullptr;
+      },
+      kStartMs, "the uninstaller's box \"" + Utf8(title) + "\" with \"" + Utf8(button) + "\"");
+  Settle(box);
+  *texts = AllTexts(box);
+  return box;
+}
+
+bool Holds(const std::vector<std::wstring>& texts, const std::wstring& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The paths the system will remove at the next start.
+std::vector<std::wstring> PendingRemovals() {
+  std::vector<std::wstring> out;
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_READ, &key) != ERROR_SUCCESS)
+    return out;
+  std::wstring data(32768, L'\0');
+  DWORD size = DWORD(data.size() * sizeof(wchar_t)), type = 0;
+  if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type,
+                       reinterpret_cast<BYTE*>(&data[0]), &size) == ERROR_SUCCESS) {
+    data.resize(size / sizeof(wchar_t));
+    for (size_t at = 0; at < data.size();) {
+      size_t end = data.find(L'\0', at);
+      if (end == std::wstring::npos) end = data.size();
+      out.push_back(data.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  RegCloseKey(key);
+  return out;
+}
+
+struct RemovalTexts {
+  const wchar_t* title;
+  const wchar_t* question;
+  const wchar_t* yes;
+  const wchar_t* no;
+  const wchar_t* removed;
+};
+const RemovalTexts kRemovalEn = {L"Glimmerfold DEMO uninstallation",
+                                 L"Are you sure to remove Glimmerfold DEMO and all its components?",
+                                 L"Yes", L"No", L"Glimmerfold DEMO was removed from your computer."};
+const RemovalTexts kRemovalFr = {
+    L"Désinstallation de Glimmerfold DEMO",
+    L"Êtes-vous certain de vouloir supprimer Glimmerfold DEMO et tous ses composants ?", L"Oui",
+    L"Non", L"Glimmerfold DEMO a été supprimé de votre ordinateur."};
+
+bool Lists(const std::vector<std::string>& list, const std::wstring& path) {
+  for (const std::string& item : list)
+    if (SameNoCase(Wide(item), path)) return true;
+  return false;
+}
+
+// The record the installation left reads back through the installation's own reader and names
+// what the installation made.
+void ExpectRecord(const Choices& c) {
+  platform::Win32FileSystem files;
+  install::Record record;
+  ASSERT_EQ(install::ReadRecord(files, Narrow(WindowsFolder() + L"\\UninstallGlimfoldDEMO.dat"),
+                                record),
+            install::RecordState::kRead);
+  for (const ManifestEntry& e : DemoManifest()) {
+    EXPECT_TRUE(Lists(record.files, Destination(e.stored, c.folder))) << Utf8(e.stored);
+  }
+  EXPECT_EQ(record.files.size(), DemoManifest().size());
+  for (const Link& l : kLinks) {
+    EXPECT_TRUE(Lists(record.shortcuts, ShellFolder(l.csidl) + l.link)) << Utf8(l.link);
+  }
+  for (const std::wstring& folder :
+       {c.folder, c.folder + L"\\Iso", c.folder + L"\\Shared",
+        ShellFolder(CSIDL_PROGRAMS) + L"\\Vantorel",
+        ShellFolder(CSIDL_PROGRAMS) + L"\\Vantorel\\Glimmerfold DEMO"}) {
+    EXPECT_TRUE(Lists(record.folders, folder)) << Utf8(folder);
+  }
+  EXPECT_FALSE(Lists(record.folders, L"C:\\Program Files")) << "it was there before";
+  EXPECT_TRUE(Lists(record.settings, WindowsFolder() + L"\\GlimfoldDEMO.ini"));
+}
+
+// Installs the demo product with `c`, adds a file of the user's, removes the product through
+// its uninstall entry with Wine's list of programs, and checks that nothing of it is left.
+void InstallThenRemove(const Choices& c) {
+  const RemovalTexts& t = c.lang == Lang::kEnglish ? kRemovalEn : kRemovalFr;
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"demo.exe"), c);
+  ASSERT_TRUE(told.empty()) << Joined(told);
+  DWORD type = 0;
+  const std::wstring uninstaller = RegString(HKEY_LOCAL_MACHINE, kEntryKey, L"UninstallString", &type);
+  ASSERT_TRUE(FileExists(uninstaller)) << Utf8(uninstaller) << " must be there to be started";
+  ExpectCompanionsRunning();
+  ExpectRecord(c);
+  const std::wstring mine = c.folder + L"\\My notes.txt";
+  {
+    HANDLE f = CreateFileW(mine.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD wrote = 0;
+    WriteFile(f, "mine", 4, &wrote, nullptr);
+    CloseHandle(f);
+  }
+  EXPECT_NE(RunWineUninstaller(L"--list", true).find("Glimmerfold DEMO"), std::string::npos)
+      << "the list of programs must name the product while it is installed";
+
+  RunWineUninstaller(L"--remove \"Glimmerfold DEMO\"", false);
+  std::vector<std::wstring> texts;
+  HWND ask = WaitUninstallerBox(t.title, t.yes, &texts);
+  EXPECT_TRUE(Holds(texts, t.question)) << Joined(texts);
+  EXPECT_TRUE(Holds(texts, t.no)) << Joined(texts);
+  SaveArtifact(ask, std::wstring(TextsOf(c.lang).tag) + L"-uninstall-question.png");
+  Click(FindChild(ask, t.yes, L"Button"));
+  HWND done = WaitUninstallerBox(t.title, L"OK", &texts);
+  EXPECT_TRUE(Holds(texts, t.removed)) << Joined(texts);
+  SaveArtifact(done, std::wstring(TextsOf(c.lang).tag) + L"-uninstall-done.png");
+  Click(FindChild(done, L"OK", L"Button"));
+  WaitUntil([] { return ProcessesNamed(L"UninstallGlimfoldDEMO.exe").empty(); }, kStepMs,
+            "the uninstaller to end");
+
+  for (const ManifestEntry& e : DemoManifest()) {
+    std::wstring dest = Destination(e.stored, c.folder);
+    EXPECT_FALSE(FileExists(dest)) << Utf8(dest) << " is left";
+  }
+  for (const wchar_t* name : kCompanions) {
+    EXPECT_TRUE(ProcessesNamed(name).empty()) << Utf8(name) << " still runs";
+  }
+  EXPECT_FALSE(FolderExists(c.folder + L"\\Iso"));
+  EXPECT_FALSE(FolderExists(c.folder + L"\\Shared"));
+  EXPECT_TRUE(FileExists(mine)) << "the user's own file must stay";
+  for (const Link& l : kLinks) {
+    std::wstring link = ShellFolder(l.csidl) + l.link;
+    EXPECT_FALSE(FileExists(link)) << Utf8(link) << " is left";
+  }
+  EXPECT_FALSE(FolderExists(ShellFolder(CSIDL_PROGRAMS) + L"\\Vantorel"));
+  EXPECT_FALSE(FileExists(WindowsFolder() + L"\\GlimfoldDEMO.ini"));
+  EXPECT_FALSE(FileExists(WindowsFolder() + L"\\UninstallGlimfoldDEMO.dat"));
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey, L"DisplayName", &type), L"<no key>");
+  // The uninstaller's own file goes when Windows starts again.
+  bool pending = !FileExists(uninstaller);
+  for (const std::wstring& p : PendingRemovals()) pending |= SameNoCase(p, L"\\??\\" + uninstaller);
+  EXPECT_TRUE(pending) << Utf8(uninstaller) << " is neither gone nor due to go at the next start";
+  EXPECT_EQ(RunWineUninstaller(L"--list", true).find("Glimmerfold"), std::string::npos)
+      << "the list of programs still names the product";
+}
+
+TEST_F(Install, RemovedThroughTheListOfProgramsInEnglish) {
+  InstallThenRemove(Choices{});
+  EXPECT_TRUE(FolderExists(kDefaultFolder)) << "it holds the user's file";
+}
+
+TEST_F(Install, RemovedThroughTheListOfProgramsInFrenchFromAnotherFolder) {
+  Choices c;
+  c.lang = Lang::kFrench;
+  c.folder = L"C:\\Apps\\Glim";
+  InstallThenRemove(c);
 }
 
 }  // namespace

@@ -357,7 +357,11 @@ TEST(Installation, FaultMatrix) {
          EXPECT_EQ(e.failures.unread_first, 3);
          EXPECT_EQ(e.failures.unread_last, 3);
          EXPECT_EQ(e.failures.damaged_after, 0);
-         EXPECT_EQ(e.fakes.files.created.size(), 2u);
+         // Entries 1 and 2, then the uninstaller and its record.
+         EXPECT_EQ(e.fakes.files.created,
+                   (std::vector<std::string>{kMainPath, kIsoPath,
+                                             "C:\\WINDOWS\\UninstallGlimfoldDEMO.exe",
+                                             "C:\\WINDOWS\\UninstallGlimfoldDEMO.dat"}));
        }},
       {"CRC mismatch",
        [](Engine&, BuiltInstaller& b) {

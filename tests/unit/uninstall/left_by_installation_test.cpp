@@ -174,17 +174,16 @@ std::string PeImage(uint32_t security_at, uint32_t security_size, uint32_t check
   return image;
 }
 
-TEST(UninstallerImage, ACertificateTableIsClearedAndTheChecksumKeptTrue) {
+TEST(UninstallerImage, ACertificateTableIsClearedWithTheChecksumItCovered) {
   const size_t directory = 0x80 + 24 + 96 + 32, checksum_at = 0x80 + 24 + 64;
   struct Case {
     const char* what;
     std::string image;
     size_t size_after;
-    bool checksum_set;
   } cases[] = {
-      {"table after the payload, no checksum", PeImage(5000, 800, 0), 1024, false},
-      {"table after the payload, checksum set", PeImage(5000, 800, 0x1234), 1024, true},
-      {"table within the image: cut off", PeImage(0x300, 0x100, 0x1234), 0x300, true},
+      {"table after the payload, no checksum", PeImage(5000, 800, 0), 1024},
+      {"table after the payload, checksum set", PeImage(5000, 800, 0x1234), 1024},
+      {"table within the image: cut off", PeImage(0x300, 0x100, 0x1234), 0x300},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,17 +191,11 @@ TEST(UninstallerImage, ACertificateTableIsClearedAndTheChecksumKeptTrue) {
     install::StandAloneImage(image);
     ASSERT_EQ(image.size(), c.size_after);
     EXPECT_EQ(image.substr(directory, 8), std::string(8, '\0'));
-    const std::string checksum = image.substr(checksum_at, 4);
-    if (c.checksum_set) {
-      const uint32_t sum = install::PeChecksum(image, checksum_at);
-      EXPECT_EQ(checksum, std::string(reinterpret_cast<const char*>(&sum), 4));
-    } else {
-      EXPECT_EQ(checksum, std::string(4, '\0'));
-    }
+    EXPECT_EQ(image.substr(checksum_at, 4), std::string(4, '\0'));
     // Everything else is as it was.
     std::string original = c.image.substr(0, c.size_after);
     original.replace(directory, 8, std::string(8, '\0'));
-    original.replace(checksum_at, 4, checksum);
+    original.replace(checksum_at, 4, std::string(4, '\0'));
     EXPECT_EQ(image, original);
   }
   // An unsigned image, and one that is no PE image, stay as they are.

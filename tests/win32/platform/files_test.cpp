@@ -212,9 +212,6 @@ TEST_F(Win32FileSystemTest, KindsAndRemovalOfFilesAndFolders) {
   EXPECT_EQ(files_.KindOf(sub), platform::PathKind::kNone);
   EXPECT_FALSE(files_.RemoveFile(folder_ / "none"));
   EXPECT_FALSE(files_.RemoveFolder(folder_ / "none"));
-
-  // A read-only file of the product goes too.
-  ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(files_.RemoveFile(file));
   EXPECT_FALSE(cwtest::FileExists(file));
 }
