@@ -21,12 +21,15 @@ constexpr Tag kTags[] = {{"Shortcut", &Record::shortcuts},
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-// Eight upper-case hex digits. (No printf: the stub would carry the whole of it.)
-std::string Hex8(uint32_t value) {
-  std::string text(8, '0');
-  for (int i = 7; i >= 0; --i, value >>= 4) text[size_t(i)] = "0123456789ABCDEF"[value & 0xF];
-  return text;
-}
+// The CRC-32 of `size` bytes as eight upper-case hex digits. (No printf: the stub would carry
+// the whole of it.)
+struct Hex8 {
+  Hex8(const char* data, size_t size) {
+    uint32_t value = payload::Crc32(data, size);
+    for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = "0123456789ABCDEF"[value & 0xF];
+  }
+  char digits[8];
+};
 
 }  // namespace
 
@@ -62,9 +65,9 @@ std::string FormatRecord(const Record& record) {
       text += "\r\n";
     }
   }
-  const std::string crc = Hex8(payload::Crc32(text.data(), text.size()));
+  const Hex8 crc(text.data(), text.size());
   text += "End ";
-  text += crc;
+  text.append(crc.digits, 8);
   text += "\r\n";
   return text;
 }
@@ -76,7 +79,7 @@ std::optional<Record> ParseRecord(const std::string& text) {
   const size_t end_at = text.size() - kEndLine;
   if (text.compare(end_at, 4, "End ") != 0 || text[text.size() - 2] != '\r' ||
       text.back() != '\n' ||
-      text.compare(end_at + 4, 8, Hex8(payload::Crc32(text.data(), end_at))) != 0) {
+      text.compare(end_at + 4, 8, Hex8(text.data(), end_at).digits, 8) != 0) {
     return std::nullopt;
   }
   Record record;

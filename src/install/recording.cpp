@@ -43,11 +43,4 @@ std::unique_ptr<platform::ShellLink> RecordingShell::CreateShellLink() {
   return std::make_unique<RecordingLink>(inner_.CreateShellLink(), record_);
 }
 
-bool RecordingIniFiles::WriteString(const std::string& file, const std::string& section,
-                                    const std::string& key, const std::string& value) {
-  const bool written = inner_.WriteString(file, section, key, value);
-  if (written) AddOnce(record_.settings, file);
-  return written;
-}
-
 }  // namespace install

@@ -1,6 +1,7 @@
 // The platform as the installation sees it while it runs: every call goes to the real one, and
 // what the installation makes is noted in its record on the way: each file created, each folder
-// created, each shortcut saved, the settings file once a value was written into it.
+// created, each shortcut saved. (The settings file is written whenever the installation reaches
+// its end, which is when the record is kept.)
 #pragma once
 
 #include "install/record.h"
@@ -48,34 +49,17 @@ class RecordingShell : public platform::Shell {
   Record& record_;
 };
 
-class RecordingIniFiles : public platform::IniFiles {
- public:
-  RecordingIniFiles(platform::IniFiles& inner, Record& record) : inner_(inner), record_(record) {}
-  bool WriteString(const std::string& file, const std::string& section, const std::string& key,
-                   const std::string& value) override;
-  std::string ReadString(const std::string& file, const std::string& section,
-                         const std::string& key) override {
-    return inner_.ReadString(file, section, key);
-  }
-
- private:
-  platform::IniFiles& inner_;
-  Record& record_;
-};
-
-// `inner` with the three recording services; not copyable, as `view` refers to its members.
+// `inner` with the two recording services; not copyable, as `view` refers to its members.
 struct RecordingPlatform {
   RecordingPlatform(platform::Platform& inner, Record& record)
       : files(inner.files, record),
         shell(inner.shell, record),
-        ini(inner.ini, record),
-        view{files, inner.system, inner.clock, inner.registry, ini, shell, inner.processes} {}
+        view{files, inner.system, inner.clock, inner.registry, inner.ini, shell, inner.processes} {}
   RecordingPlatform(const RecordingPlatform&) = delete;
   RecordingPlatform& operator=(const RecordingPlatform&) = delete;
 
   RecordingFiles files;
   RecordingShell shell;
-  RecordingIniFiles ini;
   platform::Platform view;
 };
 

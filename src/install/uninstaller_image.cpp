@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "payload/reader.h"
+#include "profile/profile.h"
 
 namespace install {
 namespace {
@@ -39,10 +40,9 @@ void StandAloneImage(std::string& image) {
   }
   if (Get32(image, optional + kDirectoryCountAt) <= 4) return;  // no security directory
   const size_t directory = optional + kSecurityDirectoryAt;
-  const uint32_t table_at = Get32(image, directory), table_size = Get32(image, directory + 4);
-  if (table_at == 0 && table_size == 0) return;
-  // The table's offset is a file offset; one within the image is cut off with it.
-  if (table_at > directory + 8 && table_at < image.size()) image.resize(table_at);
+  if (Get32(image, directory) == 0 && Get32(image, directory + 4) == 0) return;
+  // The table lies after the payload (a signed stub cannot be packed), so only the pointer to it
+  // is copied.
   Put32(image, directory, 0);
   Put32(image, directory + 4, 0);
   // The checksum covered the directory; "none" is true of the copy.
@@ -71,6 +71,8 @@ void LeaveUninstaller(platform::Platform& platform, uint32_t payload_start, Reco
   } catch (const std::exception&) {
     failures.files.push_back(uninstaller);
   }
+  // Reached only when every settings value was written.
+  AddOnce(record.settings, windows + profile::kSettingsFile);
   const std::string record_path = RecordPath(windows);
   Record earlier;
   if (ReadRecord(platform.files, record_path, earlier) == RecordState::kRead) {

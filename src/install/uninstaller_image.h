@@ -14,10 +14,9 @@
 namespace install {
 
 // Makes `image` (a program image without its payload) stand alone: when its security directory
-// names a certificate table, the table (if it lies within `image`) is cut off and the directory
-// cleared, and the checksum set to 0, "none", which the system accepts for
-// programs (it checks only drivers' and its own). An image without a 32-bit PE header has
-// no such table and stays as it is. Never throws.
+// names a certificate table (which lies after the payload, not copied), the directory is cleared
+// and the checksum set to 0, "none", which the system accepts for programs (it checks only
+// drivers' and its own). An image without a 32-bit PE header stays as it is. Never throws.
 void StandAloneImage(std::string& image);
 
 // Writes the uninstaller to `path`: the first `payload_start` bytes of `own_file`, made to stand

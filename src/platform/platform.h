@@ -111,9 +111,10 @@ class IniFiles {
   // WritePrivateProfileString: false when the system refuses the write.
   virtual bool WriteString(const std::string& file, const std::string& section,
                            const std::string& key, const std::string& value) = 0;
-  // GetPrivateProfileString: "" when the file, section or key is missing (or the value empty).
-  virtual std::string ReadString(const std::string& file, const std::string& section,
-                                 const std::string& key) = 0;
+  // GetPrivateProfileString of `key` in `section`: "" when the file, section or key is missing
+  // (or the value empty).
+  virtual std::string ReadString(const std::string& file, const char* section,
+                                 const char* key) = 0;
 };
 
 // One shell-link object used through IShellLinkA and IPersistFile; released by the destructor.

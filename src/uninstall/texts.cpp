@@ -10,8 +10,7 @@ std::string FinalMessage(ui::Language language, bool record_damaged,
     out = kRecordDamaged.In(language);
     out += "\n\n";
   }
-  if (at_restart.empty() && left.empty()) return out + kRemoved.In(language);
-  out += kRemovedExcept.In(language);
+  out += kRemoved.In(language);
   ui::AppendNameList(language, kAtRestartIntro, at_restart, out);
   ui::AppendNameList(language, kLeftIntro, left, out);
   return out;

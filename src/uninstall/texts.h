@@ -29,19 +29,16 @@ inline constexpr ui::TextPair kRecordDamaged = {
     "de paramètres et le produit a été supprimé."};
 inline constexpr ui::TextPair kRemoved = {"Glimmerfold DEMO was removed from your computer.",
                                           "Glimmerfold DEMO a été supprimé de votre ordinateur."};
-inline constexpr ui::TextPair kRemovedExcept = {
-    "Glimmerfold DEMO was removed from your computer, except the items below.",
-    "Glimmerfold DEMO a été supprimé de votre ordinateur, sauf les éléments ci-dessous."};
 inline constexpr ui::TextPair kAtRestartIntro = {
-    "These items are in use; they will be removed when you restart your computer:",
+    "These items are in use; they will go when you restart your computer:",
     "Ces éléments sont utilisés ; ils seront supprimés au redémarrage de votre ordinateur :"};
 inline constexpr ui::TextPair kLeftIntro = {
-    "These items could not be removed; please remove them by hand:",
-    "Ces éléments n'ont pas pu être supprimés ; veuillez les supprimer vous-même :"};
+    "These items could not be removed; remove them by hand:",
+    "Ces éléments n'ont pas pu être supprimés ; supprimez-les vous-même :"};
 
-// The last message: removed, or removed except the named items (each list shows its first
-// ui::kFailureReportListed names, then "... and N more"), preceded by kRecordDamaged when the
-// record could not be used.
+// The last message: removed, then the items that were not under their headings (each list shows
+// its first ui::kFailureReportListed names, then "... and N more"), preceded by kRecordDamaged
+// when the record could not be used.
 std::string FinalMessage(ui::Language language, bool record_damaged,
                          const std::vector<std::string>& at_restart,
                          const std::vector<std::string>& left);

@@ -8,6 +8,17 @@
 #include "uninstall/texts.h"
 
 namespace uninstall {
+// The application's message pump, as stopping the product's programs takes one. (Outside the
+// unnamed namespace: its type name is kept in the program, and shorter so.)
+class AppPump : public install::MessagePump {
+ public:
+  explicit AppPump(vcl::Application& app) : app_(app) {}
+  void HandlePendingMessages() override { app_.ProcessMessages(); }
+
+ private:
+  vcl::Application& app_;
+};
+
 namespace {
 
 using install::SamePath;
@@ -48,15 +59,6 @@ size_t Depth(const std::string& path) {
   for (char c : path) depth += c == '\\';
   return depth;
 }
-
-class AppPump : public install::MessagePump {
- public:
-  explicit AppPump(vcl::Application& app) : app_(app) {}
-  void HandlePendingMessages() override { app_.ProcessMessages(); }
-
- private:
-  vcl::Application& app_;
-};
 
 class Removal {
  public:
@@ -100,8 +102,8 @@ class Removal {
     // which the user need not be told.
     RemoveFileItem(install::UninstallerPath(windows_), /*tell_at_restart=*/false);
     Pump();
-    if (!p_.registry.DeleteKey(profile::kUninstallKey) &&
-        p_.registry.Open(profile::kUninstallKey, /*create=*/false)) {
+    const std::string entry = profile::kUninstallKey;
+    if (!p_.registry.DeleteKey(entry) && p_.registry.Open(entry, /*create=*/false)) {
       out_.left.push_back(std::string("HKEY_LOCAL_MACHINE\\") + profile::kUninstallKey);
     }
   }
@@ -190,9 +192,8 @@ ui::Language InstallationLanguage(platform::Platform& platform) {
   return lang == "Francais" ? ui::Language::kFrench : ui::Language::kEnglish;
 }
 
-install::Record RecordFromSettingsAndProfile(platform::Platform& platform) {
+void AddFromSettingsAndProfile(platform::Platform& platform, install::Record& record) {
   const std::string settings = platform.system.WindowsFolder() + profile::kSettingsFile;
-  install::Record record;
   // `folder` followed by `name`, once in `list`.
   const auto add = [](std::vector<std::string>& list, const std::string& folder, const char* name) {
     install::AddOnce(list, folder + name);
@@ -229,7 +230,6 @@ install::Record RecordFromSettingsAndProfile(platform::Platform& platform) {
     add(record.folders, in_programs, profile::kProgramsFolderLevel2);
   }
   add(record.settings, settings, "");
-  return record;
 }
 
 Outcome RunUninstaller(platform::Platform& platform, vcl::Application& app, Dialogs& dialogs) {
@@ -257,7 +257,7 @@ Outcome RunUninstaller(platform::Platform& platform, vcl::Application& app, Dial
   install::StopProductPrograms(platform.processes, platform.clock, pump);
   if (state != install::RecordState::kRead) {
     outcome.record_damaged = true;
-    record = RecordFromSettingsAndProfile(platform);
+    AddFromSettingsAndProfile(platform, record);  // nothing was read into it
   }
   Removal(platform, app, outcome).Run(record);
   outcome.kind = Outcome::Kind::kRemoved;

@@ -44,7 +44,8 @@ ui::Language InstallationLanguage(platform::Platform& platform);
 // the shortcuts (the settings file's and the profile's), the application files in the recorded
 // installation folder and in the default one, their subfolders and the folders themselves, the
 // companion programs in the system folder, the Programs-menu folders and the settings file.
-install::Record RecordFromSettingsAndProfile(platform::Platform& platform);
+// Adds them to `record`.
+void AddFromSettingsAndProfile(platform::Platform& platform, install::Record& record);
 
 // Runs the uninstaller. With neither an uninstall entry nor a record: tells that nothing is
 // installed and changes nothing. Otherwise asks first; No changes nothing. Yes: ends the

@@ -139,8 +139,8 @@ bool FakeIniFiles::WriteString(const std::string& file, const std::string& secti
   return true;
 }
 
-std::string FakeIniFiles::ReadString(const std::string& file, const std::string& section,
-                                     const std::string& key) {
+std::string FakeIniFiles::ReadString(const std::string& file, const char* section,
+                                     const char* key) {
   if (unreadable.count(file)) return std::string();
   return Value(file, section, key).value_or(std::string());
 }

@@ -73,8 +73,8 @@ class FakeIniFiles : public platform::IniFiles {
   bool WriteString(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value) override;
   // The last accepted value (empty counts as missing), unless the file is in `unreadable`.
-  std::string ReadString(const std::string& file, const std::string& section,
-                         const std::string& key) override;
+  std::string ReadString(const std::string& file, const char* section,
+                         const char* key) override;
   std::set<std::string> unreadable;   // files whose reads find nothing (a damaged settings file)
   // Forgets every value of `file` (the file was deleted).
   void Forget(const std::string& file);

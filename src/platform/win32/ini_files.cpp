@@ -10,12 +10,12 @@ bool Win32IniFiles::WriteString(const std::string& file, const std::string& sect
          0;
 }
 
-std::string Win32IniFiles::ReadString(const std::string& file, const std::string& section,
-                                      const std::string& key) {
+std::string Win32IniFiles::ReadString(const std::string& file, const char* section,
+                                      const char* key) {
   // Paths and the settings values are at most MAX_PATH characters; a longer value is cut, as
   // the system cuts it.
   char buffer[1024];
-  DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer,
+  DWORD length = GetPrivateProfileStringA(section, key, "", buffer,
                                           sizeof buffer, file.c_str());
   return std::string(buffer, length);
 }

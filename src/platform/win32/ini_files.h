@@ -11,8 +11,8 @@ class Win32IniFiles : public IniFiles {
   // refuses the write: a missing folder, a read-only file, no right to write there.
   bool WriteString(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value) override;
-  std::string ReadString(const std::string& file, const std::string& section,
-                         const std::string& key) override;
+  std::string ReadString(const std::string& file, const char* section,
+                         const char* key) override;
 };
 
 }  // namespace platform

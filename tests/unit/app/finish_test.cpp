@@ -99,7 +99,6 @@ namespace {
 
 TEST_F(Completion, NextOnTheFolderPageInstallsThenCompletes) {
   Ready("RadioButton1", true, Installer(0, 1000));  // nothing to extract, nothing fails
-  fakes.files.MakeFolders(fakes.system.windows_folder);  // where the uninstaller is left
   UserClick(frmPrincip.NextButton4);
   EXPECT_EQ(frmPrincip.PageControl1.ActivePage(), &frmPrincip.TabSheet7);
   EXPECT_EQ(backend.modal_forms, std::vector<std::string>{"MessFinishForm"});

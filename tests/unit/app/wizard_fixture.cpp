@@ -27,6 +27,7 @@ std::string InstallerWithSignature(const std::string& signature) {
 
 void Wizard::Start(const std::string& installer) {
   fakes.files.WriteFile(fakes.system.module_file, installer);
+  fakes.files.MakeFolders(fakes.system.windows_folder);  // where an installation leaves the uninstaller
   app.SetTitle(profile::kApplicationTitle);
   app.CreateForm(frmPrincip, [this] { frmPrincip.FormCreate(frmPrincip); });
   app.CreateForm(InfoForm);

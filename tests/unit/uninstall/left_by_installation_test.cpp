@@ -183,7 +183,6 @@ TEST(UninstallerImage, ACertificateTableIsClearedWithTheChecksumItCovered) {
   } cases[] = {
       {"table after the payload, no checksum", PeImage(5000, 800, 0), 1024},
       {"table after the payload, checksum set", PeImage(5000, 800, 0x1234), 1024},
-      {"table within the image: cut off", PeImage(0x300, 0x100, 0x1234), 0x300},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);

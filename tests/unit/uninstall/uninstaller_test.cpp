@@ -283,8 +283,7 @@ TEST(Uninstaller, KeepsWhatItDidNotMakeAndNamesWhatItCouldNotRemove) {
               !c.at_restart.empty());
     EXPECT_EQ(told.find(uninstall::kLeftIntro.english) != std::string::npos, !c.left.empty());
     EXPECT_EQ(told.rfind(uninstall::kRecordDamaged.english, 0) == 0, c.damaged);
-    EXPECT_EQ(told.find(uninstall::kRemoved.english) != std::string::npos,
-              c.at_restart.empty() && c.left.empty());
+    EXPECT_NE(told.find(uninstall::kRemoved.english), std::string::npos);
     // A folder goes at the next start only with something of ours inside it that goes then.
     for (const std::string& later : m.fakes.files.at_restart) {
       bool file_or_own = later == kUninstaller ||
@@ -396,10 +395,10 @@ TEST(UninstallerTexts, LongListsShowFifteenNamesThenHowManyMore) {
   const std::string fr = uninstall::FinalMessage(ui::Language::kFrench, false, names, {});
   EXPECT_NE(fr.find("\nC:\\f15\n... et 2 de plus"), std::string::npos) << fr;
   EXPECT_EQ(fr.find("C:\\f16"), std::string::npos);
-  EXPECT_EQ(fr.rfind(uninstall::kRemovedExcept.french, 0), 0u);
+  EXPECT_EQ(fr.rfind(uninstall::kRemoved.french, 0), 0u);
   const std::string en = uninstall::FinalMessage(ui::Language::kEnglish, true, {}, {"C:\\x"});
   EXPECT_EQ(en, std::string(uninstall::kRecordDamaged.english) + "\n\n" +
-                    uninstall::kRemovedExcept.english + "\n\n" + uninstall::kLeftIntro.english +
+                    uninstall::kRemoved.english + "\n\n" + uninstall::kLeftIntro.english +
                     "\nC:\\x");
 }
 
