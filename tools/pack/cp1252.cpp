@@ -105,6 +105,18 @@ std::string Cp1252ToUtf8(const std::string& bytes) {
   return out;
 }
 
+std::string FoldCaseCp1252(std::string path) {
+  for (char& c : path) {
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 'a' && b <= 'z') b -= 0x20;
+    else if (b >= 0xE0 && b <= 0xFE && b != 0xF7) b -= 0x20;  // a-grave to thorn
+    else if (b == 0x9A || b == 0x9C || b == 0x9E) b -= 0x10;  // s, oe, z with caron/ligature
+    else if (b == 0xFF) b = 0x9F;                             // y with diaeresis
+    c = static_cast<char>(b);
+  }
+  return path;
+}
+
 std::string EscapedUtf8(const std::string& text) {
   std::string out;
   size_t i = 0;

@@ -16,6 +16,10 @@ std::optional<std::string> Utf8ToCp1252(const std::string& text, std::string* ba
 // on, as Windows maps them. Never fails.
 std::string Cp1252ToUtf8(const std::string& bytes);
 
+// Windows-1252 `path` with its letters in one case, as Windows compares file names: a-z and the
+// accented letters (e-acute and E-acute alike, s-caron, oe, z-caron, y-diaeresis). Never fails.
+std::string FoldCaseCp1252(std::string path);
+
 // UTF-8 `text` as a terminal may be shown it: control characters (below U+0020, U+007F, U+0080
 // to U+009F) and bytes that are not UTF-8 are written as escapes ("\x01", "\u0085", "\xE9");
 // everything else is kept. Never fails.

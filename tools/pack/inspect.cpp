@@ -1,6 +1,7 @@
 #include "tools/pack/inspect.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <ostream>
 #include <vector>
@@ -110,6 +111,7 @@ bool Verify(const std::string& path, std::ostream& os) {
   int bad = 0;
   bool walked = true;  // every counted entry's header was found
   std::vector<uint8_t> compressed;
+  std::map<std::string, int32_t> first_of;  // folded stored path -> the first entry holding it
   for (int32_t i = 1; i <= count; ++i) {
     std::string name = "entry " + std::to_string(i);
     const std::optional<payload::EntryHeader> h = in.HeaderAt(offset);
@@ -130,6 +132,12 @@ bool Verify(const std::string& path, std::ostream& os) {
       bad += count - i + 1;
       walked = false;
       break;
+    }
+    const auto [first, fresh] = first_of.emplace(FoldCaseCp1252(h->stored_path), i);
+    if (!fresh) {
+      os << name << ": the same stored path as entry " << first->second
+         << " (letter case aside); the installer writes one file over the other\n";
+      ++bad;
     }
     const uint64_t data = offset + payload::kEntryHeaderSize;
     if (!payload::EndsBy(data, h->compressed_size, in.end.trailer_at)) {

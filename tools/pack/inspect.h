@@ -19,10 +19,10 @@ void List(const std::string& installer, std::ostream& out);
 // and a final verdict to `out`: a trailer the start-up check refuses (no PE headers in front, a
 // payload start inside the program image or past the trailer, more entries counted than headers
 // fit), a stored path that breaks the stored-path rule (the installer stops there), entries
-// running past the trailer, a walk that does not end at the trailer, and each entry inflated in
-// memory against its header (sizes, CRC-32, a complete stream and nothing after it). Names are
-// printed escaped. Returns true when nothing was found. Throws PackError only when the file
-// cannot be read.
+// running past the trailer, a walk that does not end at the trailer, two entries for one stored
+// path (letter case aside), and each entry inflated in memory against its header (sizes, CRC-32,
+// a complete stream and nothing after it). Names are printed escaped. Returns true when nothing
+// was found. Throws PackError only when the file cannot be read.
 bool Verify(const std::string& installer, std::ostream& out);
 
 }  // namespace pack

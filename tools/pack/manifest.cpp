@@ -35,18 +35,6 @@ std::string StoredPath(const std::string& utf8, const std::string& where, bool w
   return *bytes;
 }
 
-// A stored path as Windows compares file names: the letters of Windows-1252 in one case.
-std::string FoldCase(std::string path) {
-  for (char& c : path) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 'a' && b <= 'z') b -= 0x20;
-    else if (b >= 0xE0 && b <= 0xFE && b != 0xF7) b -= 0x20;  // a-grave to thorn
-    else if (b == 0x9A || b == 0x9C || b == 0x9E) b -= 0x10;  // s, oe, z with caron/ligature
-    else if (b == 0xFF) b = 0x9F;                             // y with diaeresis
-    c = static_cast<char>(b);
-  }
-  return path;
-}
 
 void ExpandFolder(const std::string& stored_folder, const fs::path& folder, int line,
                   const std::string& where, std::vector<ManifestEntry>& out) {
@@ -109,7 +97,7 @@ std::vector<ManifestEntry> ParseManifest(const std::string& text, const std::str
   // Two entries for one destination: the second would overwrite the first on every machine.
   std::map<std::string, size_t> seen;  // folded stored path -> its first entry
   for (size_t i = 0; i < out.size(); ++i) {
-    auto [first, fresh] = seen.emplace(FoldCase(out[i].stored_path), i);
+    auto [first, fresh] = seen.emplace(FoldCaseCp1252(out[i].stored_path), i);
     if (fresh) continue;
     const ManifestEntry& earlier = out[first->second];
     throw PackError(name + ":" + std::to_string(out[i].line) + ": stored path \"" +

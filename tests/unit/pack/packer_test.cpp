@@ -353,6 +353,8 @@ TEST(Packer, VerifyNamesEachBadEntry) {
        {"the payload start lies past the trailer"}},
       {"more entries counted than headers fit", good.size() - 348 + 332, "\xFF\xFF\x00\x00",
        {"the entry count's headers alone do not fit"}},
+      {"two entries for one path", third + 5, "B",
+       {"entry 3 C:\\P\\B: the same stored path as entry 2 (letter case aside)"}},
       {"entries left over", good.size() - 348 + 332, "\x02",
        {"damaged after entry 2: the entries end at offset", "bad: the installer file is damaged"}},
   };

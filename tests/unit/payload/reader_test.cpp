@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +211,78 @@ TEST(ReadSecurityDirectory, TellsATableWhereverItLies) {
   EXPECT_EQ(d->image_end, kImageSize);
   MemoryFile plain(Installer());
   EXPECT_FALSE(payload::ReadSecurityDirectory(plain, plain.Size()));
+}
+
+// Where the program image ends by its PE headers, whatever the headers hold.
+TEST(ProgramImageEnd, ByTheHeaders) {
+  auto with = [](std::function<void(std::string&)> change) {
+    std::string s = Image() + std::string(2000, '\x11');
+    change(s);
+    return s;
+  };
+  const size_t optional = kPeAt + 24, section = optional + 224;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<uint64_t> end;
+  } cases[] = {
+      {"headers and one section", with([](std::string&) {}), kImageSize},
+      {"a section of no raw data counts nothing",
+       with([&](std::string& s) { PutU32(s, section + 16, 0); }), 0x200},
+      {"headers larger than the sections reach",
+       with([&](std::string& s) { PutU32(s, optional + 60, 0x700); }), 0x700},
+      {"a section past the end of the file: at least the file's size",
+       with([&](std::string& s) { PutU32(s, section + 20, 0x100000); }), 0x100400},
+      {"PE32+", with([&](std::string& s) { s[optional] = '\x0B', s[optional + 1] = '\x02'; }),
+       kImageSize},
+      {"more sections than the loader takes: its section table's end, past the file",
+       with([&](std::string& s) { s[kPeAt + 6] = 97; }), section + 97 * 40},
+      {"no MZ", with([](std::string& s) { s[0] = 'X'; }), std::nullopt},
+      {"e_lfanew past the file", with([](std::string& s) { PutU32(s, 0x3C, 0x7FFFFFF0); }),
+       std::nullopt},
+      {"no PE signature", with([&](std::string& s) { s[kPeAt + 1] = 'X'; }), std::nullopt},
+      {"unknown optional header", with([&](std::string& s) { s[optional + 1] = '\x07'; }),
+       std::nullopt},
+      {"too short for a DOS header", std::string(40, 'M'), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    MemoryFile file(c.bytes);
+    EXPECT_EQ(payload::ProgramImageEnd(file), c.end) << c.name;
+  }
+}
+
+// The payload lies between the program image and the trailer, with room for the counted headers.
+TEST(CheckPayloadPlace, Table) {
+  using F = payload::PayloadPlaceFault;
+  struct Case {
+    const char* name;
+    std::optional<uint64_t> image_end;
+    uint32_t start;
+    int32_t count;
+    F fault;
+  } cases[] = {
+      // The trailer lies at 10000 in each case.
+      {"one header right after the image", 9468, 9468, 1, F::kNone},
+      {"many small entries", 1000, 1000, 16, F::kNone},
+      {"no entries, start at the trailer", 10000, 10000, 0, F::kNone},
+      {"negative count needs no room", 10000, 10000, -7, F::kNone},
+      {"a gap after the image (certificates of a signed stub)", 5000, 6000, 2, F::kNone},
+      {"no PE headers", std::nullopt, 1000, 1, F::kNoProgramImage},
+      {"start 0", 1000, 0, 1, F::kStartInImage},
+      {"start one byte inside the image", 1000, 999, 1, F::kStartInImage},
+      {"start one byte past the trailer", 1000, 10001, 0, F::kStartPastTrailer},
+      {"start at the top of the range", 1000, 0xFFFFFFFFu, 1, F::kStartPastTrailer},
+      {"one header too many", 1000, 1000, 17, F::kTooManyEntries},
+      {"a header that would overlap the trailer", 9469, 9469, 1, F::kTooManyEntries},
+      {"the largest count", 1000, 1000, INT32_MAX, F::kTooManyEntries},
+  };
+  for (const Case& c : cases) {
+    payload::TrailerRead read;
+    read.file_size = 10000 + kTrailerSize;
+    read.trailer_at = 10000;
+    read.trailer = payload::Trailer{c.count, c.start, 0};
+    EXPECT_EQ(payload::CheckPayloadPlace(read, c.image_end), c.fault) << c.name;
+  }
 }
 
 }  // namespace
