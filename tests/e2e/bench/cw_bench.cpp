@@ -2,7 +2,8 @@
 // against a plain inflater of ours that writes the same entries with big buffers and reads each
 // file back once for its CRC-32, then prints both times, the installer's extraction alone (from
 // its first product subfolder to its first Programs-menu folder, as seen from outside), their
-// ratios, how long the window took at most to answer a message meanwhile, and the installer's
+// ratios, how long the window took at most to answer a message from the click on Next to the
+// completion dialog (over the whole installation and in each of its phases), and the installer's
 // peak memory. A benchmark, not a test: it prints figures and fails only when something breaks.
 #include <windows.h>
 #include <psapi.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,8 @@ constexpr DWORD kPingPauseMs = 5;  // a wait is measured to within this
 
 // Watches the installation from outside while it runs: one thread notes when the two folders
 // that bracket the extraction appear, the other keeps a message on its way to the main window
-// and notes how long each one waited to be handled.
+// and notes how long each one waited to be handled. The click on Next and the completion
+// dialog bracket the whole installation; the two folders cut it into three phases.
 struct Watch {
   std::wstring first_folder;     // made just before the first entry is read
   std::wstring programs_folder;  // made just after the last entry is checked
@@ -206,6 +209,66 @@ int ReferenceInstall(const std::wstring& setup, const std::wstring& folder, int*
   return bad;
 }
 
+int64_t Ticks(LARGE_INTEGER t) { return t.QuadPart; }
+
+// The phases of an installation as seen from outside, in order.
+struct Phase {
+  const char* name;
+  int64_t from, to;  // QPC ticks
+};
+
+// Prints the longest wait of a message to the window from `clicked` (Next pressed) to `done`
+// (the completion dialog seen), the phase or phases it fell in, and the longest one of each phase.
+// Each wait counts in a phase for the part of it that lies inside that phase.
+void ReportWaits(const Watch& w, int64_t clicked, int64_t done) {
+  const int64_t started = w.started ? w.started.load() : done;
+  const int64_t ended = w.ended ? w.ended.load() : done;
+  const Phase phases[] = {
+      {"start (Next to the first product subfolder: marker, programs stopped, progress page)",
+       clicked, started},
+      {"extraction (to the Programs-menu folder)", started, ended},
+      {"integration (to the completion dialog: shortcuts, settings, uninstall entry, programs)",
+       ended, done},
+  };
+  auto phase_of = [&](int64_t t) {
+    size_t i = 0;
+    while (i + 1 < std::size(phases) && t >= phases[i].to) ++i;
+    return i;
+  };
+  double longest = 0;
+  const Watch::Ping* worst = nullptr;
+  double phase_longest[std::size(phases)] = {};
+  size_t messages = 0;
+  for (const Watch::Ping& p : w.pings) {
+    const int64_t from = std::max(p.sent, clicked), to = std::min(p.answered, done);
+    if (from >= to) continue;
+    ++messages;
+    if (TickSeconds(from, to) > longest) {
+      longest = TickSeconds(from, to);
+      worst = &p;
+    }
+    for (size_t i = 0; i < std::size(phases); ++i) {
+      const int64_t a = std::max(from, phases[i].from), b = std::min(to, phases[i].to);
+      if (a < b) phase_longest[i] = std::max(phase_longest[i], TickSeconds(a, b));
+    }
+  }
+  if (!worst) {
+    std::printf("longest wait of the window: not measured (no message was answered)\n");
+    return;
+  }
+  const int64_t from = std::max(worst->sent, clicked), to = std::min(worst->answered, done);
+  const size_t first = phase_of(from), last = phase_of(to - 1);
+  std::string where = std::string("in the ") + phases[first].name;
+  if (last != first) where += std::string(" on into the ") + phases[last].name;
+  std::printf("longest wait of the window over the whole installation (%zu messages): %.0f ms, "
+              "%.2f s after Next, %s\n", messages, longest * 1000, TickSeconds(clicked, from),
+              where.c_str());
+  for (size_t i = 0; i < std::size(phases); ++i) {
+    std::printf("  longest in the %s, %.2f s: %.0f ms\n", phases[i].name,
+                TickSeconds(phases[i].from, phases[i].to), phase_longest[i] * 1000);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -245,6 +308,7 @@ int main() {
     GetProcessMemoryInfo(s.process().Handle(), &pmc, sizeof pmc);
     const double private_before = pmc.PagefileUsage / 1048576.0;
     QueryPerformanceCounter(&t0);
+    const int64_t clicked = Ticks(t0);
     Watching watching(watch);
     s.StartInstallation(e2e::Lang::kEnglish);
     std::vector<std::wstring> told;
@@ -263,28 +327,13 @@ int main() {
     std::printf("ratio installer / reference: %.2f\n", installer / reference);
     if (watch.started != 0 && watch.ended != 0) {
       const double extraction = TickSeconds(watch.started, watch.ended);
-      // A message sent while the extraction ran waited this long at most to be handled.
-      double longest = 0, longest_at = 0;
-      size_t during = 0;
-      // Each wait counts for the part of it that lies inside the extraction.
-      for (const Watch::Ping& p : watch.pings) {
-        const int64_t from = std::max(p.sent, watch.started.load());
-        const int64_t to = std::min(p.answered, watch.ended.load());
-        if (from >= to) continue;
-        if (TickSeconds(from, to) > longest) {
-          longest = TickSeconds(from, to);
-          longest_at = TickSeconds(watch.started, from);
-        }
-        ++during;
-      }
       std::printf("installer extraction (first product subfolder to the Programs-menu folder): "
                   "%.2f s\n", extraction);
       std::printf("ratio extraction / reference: %.2f\n", extraction / reference);
-      std::printf("longest wait of a message to the window during the extraction: %.0f ms, "
-                  "from %.2f s on (%zu messages)\n", longest * 1000, longest_at, during);
     } else {
       std::printf("installer extraction: not seen (its folders did not appear)\n");
     }
+    ReportWaits(watch, clicked, Ticks(t1));
     std::printf("installer peak working set: %.1f MB, peak pagefile usage: %.1f MB (%.1f MB on the "
                 "folder page); largest compressed entry: %.1f MB\n",
                 pmc.PeakWorkingSetSize / 1048576.0, pmc.PeakPagefileUsage / 1048576.0,
