@@ -8,18 +8,21 @@ namespace install {
 
 namespace {
 
-void StartUnlessRunning(platform::Platform& platform, uintptr_t owner_window,
+// True when the program was not running and the shell was asked to start it.
+bool StartUnlessRunning(platform::Platform& platform, uintptr_t owner_window,
                         const std::string& companion) {
-  if (IsProcessRunning(platform.processes, companion)) return;
+  if (IsProcessRunning(platform.processes, companion)) return false;
   platform.shell.Open(owner_window, platform.system.SystemFolder() + "\\" + companion);
+  return true;
 }
 
 }  // namespace
 
-void CloseInstallation(platform::Platform& platform, uintptr_t owner_window) {
+void CloseInstallation(platform::Platform& platform, WizardView& view) {
   SetRunKeyValue(platform.registry, profile::kRunKeyMarker, "", RunKeyMode::kDelete);
-  for (const char* companion : profile::kCompanionPrograms)
-    StartUnlessRunning(platform, owner_window, companion);
+  for (const char* companion : profile::kCompanionPrograms) {
+    if (StartUnlessRunning(platform, view.OwnerWindow(), companion)) view.HandlePendingMessages();
+  }
 }
 
 void AbandonInstallation(platform::Platform& platform, uintptr_t owner_window,

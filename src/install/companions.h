@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "install/wizard_view.h"
 #include "platform/platform.h"
 
 namespace install {
 
 // Deletes the "Wait" marker, then for each companion program in profile order that is not
-// running, asks the shell to open system folder + "\" + name, owned by `owner_window`. A start
-// that fails is passed over. Never throws by itself.
-void CloseInstallation(platform::Platform& platform, uintptr_t owner_window);
+// running, asks the shell to open system folder + "\" + name, owned by the view's owner window,
+// and handles pending messages (a start takes the shell some 25 ms). A start that fails is passed
+// over. Never throws by itself; exceptions of `view.HandlePendingMessages` pass.
+void CloseInstallation(platform::Platform& platform, WizardView& view);
 
 // For an installation that stops half-way: deletes the "Wait" marker, then starts again each of
 // the `ended` companion programs (those the installation ended) that is not running, as

@@ -104,7 +104,8 @@ void Extraction::Entry(int32_t i, std::string& name, bool& told) {
   if (!scratch_) scratch_ = std::make_unique<payload::EntryScratch>();
   const bool verified = payload::InflateEntryToFile(p_.files, compressed, compressed_size,
                                                     header.uncompressed_size, header.stored_crc,
-                                                    destination, *scratch_);
+                                                    destination, *scratch_,
+                                                    [this] { PumpByTime(); });
   if (!verified) {
     failures_.files.push_back(destination);
     told = true;
@@ -120,9 +121,11 @@ void Extraction::Run() {
 
   SetStatusInLanguage(view_, StatusLine::kFiles, kCreateFolderText);
   view_.RepaintStatus(StatusLine::kFiles);
+  // The progress page shows: the window answers again from here on.
   for (const char* subfolder : profile::kProductSubfolders) {
     ForceDirectories(p_.files, view_.InstallFolder() + subfolder);
     view_.RepaintWindow();
+    Pump();
   }
   SetStatusInLanguage(view_, StatusLine::kFiles, kInProgressText);
   view_.RepaintWindow();

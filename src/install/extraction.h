@@ -23,8 +23,10 @@ bool ForceDirectories(platform::FileSystem& files, const std::string& path);
 
 // Compressed bytes are read in chunks of this size straight into the entry's buffer...
 inline constexpr size_t kReadChunkBytes = 256 * 1024;
-// ...and pending messages are handled whenever this much time has passed since the last time.
-inline constexpr int kPumpIntervalMs = 50;
+// ...and pending messages are handled whenever this much time has passed since the last time,
+// looked at after every such read and, inside an entry, after every chunk inflated (1 MiB) and
+// every check read: a chunk takes a few milliseconds, so the window answers within 25 ms.
+inline constexpr int kPumpIntervalMs = 20;
 
 // Runs from the page switch to "Finished". An entry that cannot be read, written or verified
 // ends that entry only and is named in `failures.files` by its destination; from an entry whose

@@ -48,7 +48,7 @@ void RunInstallation(Context& context) {
     throw;
   }
   LeaveUninstaller(p, context.payload_start, record, failures);
-  CloseInstallation(p, context.view.OwnerWindow());
+  CloseInstallation(p, context.view);
   if (context.finish) context.finish(failures);
 }
 

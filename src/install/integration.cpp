@@ -50,11 +50,18 @@ class Integration {
       return;
     }
     std::string link_path = *folder + row.link_path;
+    Answer();
     if (!complete || !link.Save(link_path)) failures_.shortcuts.push_back(link_path);
     WriteSetting("ShortCut", row.settings_key, link_path);
   }
 
-  void Step(int done) { view_.SetBarPosition(Bar::kSteps, done); }
+  // The window answers before each shortcut is saved and after each step: the shell takes some
+  // 20 to 30 ms to save one under Wine, and the five in a row held the window for over 100 ms.
+  void Answer() { view_.HandlePendingMessages(); }
+  void Step(int done) {
+    view_.SetBarPosition(Bar::kSteps, done);
+    Answer();
+  }
 
   void SetUninstallValue(platform::RegistryKey* key, const std::string& name,
                          const std::string& value) {

@@ -73,13 +73,14 @@ uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path,
 }
 
 uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path, uint8_t* block,
-                          size_t block_size) {
+                          size_t block_size, const std::function<void()>& after_each_read) {
   uint32_t running = 0;
   std::unique_ptr<platform::File> file = files.OpenRead(path);
   size_t got;
   do {
     got = file->Read(block, block_size);
     running = Update(running, block, got);
+    if (after_each_read) after_each_read();
   } while (got == block_size);
   return running;
 }

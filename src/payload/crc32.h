@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -20,9 +21,10 @@ constexpr size_t kCrcBlockSize = 256;  // bytes per read unless told otherwise
 uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path,
                           size_t block_size = kCrcBlockSize);
 // The same, reading into the caller's `block` of `block_size` bytes (at least 1), which holds the
-// file's last bytes afterwards. Throws cw::IoError; the file is closed on every path.
+// file's last bytes afterwards; `after_each_read` (when set) runs after every read, and what it
+// throws passes. Throws cw::IoError; the file is closed on every path.
 uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path, uint8_t* block,
-                          size_t block_size);
+                          size_t block_size, const std::function<void()>& after_each_read = {});
 
 // Continues the CRC-32 `running` (0 to start) over `size` bytes at `data`; equal to zlib's
 // crc32(running, data, size). Never fails.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -41,8 +42,9 @@ class Inflater {
 };
 
 // Inflates the stream and hands each produced chunk, cut at `limit` bytes in all, to `sink`.
-// Lenient: stops as soon as `limit` bytes were handed over, as the installer does. Strict: goes on
-// to the end of the stream and reports longer output or trailing compressed bytes.
+// Lenient: asks zlib for no more than the bytes still missing and stops once `limit` bytes were
+// handed over, as the installer does: whatever the stream holds after them is never decoded.
+// Strict: goes on to the end of the stream and reports longer output or trailing compressed bytes.
 // The chunks pass through `out` (`out_size` bytes); only what inflate produced is handed on.
 template <class Sink>
 StreamCheck Run(const uint8_t* data, size_t size, uint64_t limit, bool strict, uint8_t* out,
@@ -61,15 +63,17 @@ StreamCheck Run(const uint8_t* data, size_t size, uint64_t limit, bool strict, u
       z.avail_in = static_cast<uInt>(n);
       fed += n;
     }
+    const size_t room =
+        strict ? out_size : static_cast<size_t>(std::min<uint64_t>(out_size, limit - written));
     z.next_out = out;
-    z.avail_out = static_cast<uInt>(out_size);
+    z.avail_out = static_cast<uInt>(room);
     int r = inflate(&z, Z_NO_FLUSH);
-    size_t produced = out_size - z.avail_out;
+    size_t produced = room - z.avail_out;
     uint64_t take = std::min<uint64_t>(produced, limit - written);
     if (take) sink(out, static_cast<size_t>(take));
     written += take;
-    // An error zlib reports in the call that produced the last bytes (a wrong Adler-32 when the
-    // check value was at hand) fails the entry; otherwise the rest is never looked at.
+    // An error zlib reports in the call that produced the last bytes fails the entry: a wrong
+    // Adler-32 when the stream ends right there and its check value is at hand.
     if (r == Z_MEM_ERROR) return StreamCheck::kNoMemory;
     if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) return StreamCheck::kCorrupt;
     if (!strict && written == limit) return StreamCheck::kOk;
@@ -90,24 +94,39 @@ StreamCheck Run(const uint8_t* data, size_t size, uint64_t limit, bool strict, u
 
 bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, size_t size,
                         uint32_t uncompressed_size, uint32_t stored_crc,
-                        const std::string& destination, EntryScratch& scratch) {
+                        const std::string& destination, EntryScratch& scratch,
+                        const BetweenChunks& between_chunks) {
   bool failed = false;
+  // What `between_chunks` throws is the caller's, not a failure of the stream or the file.
+  std::exception_ptr caller_error;
+  auto between = [&] {
+    if (!between_chunks) return;
+    try {
+      between_chunks();
+    } catch (...) {
+      caller_error = std::current_exception();
+      throw;
+    }
+  };
   try {
     std::unique_ptr<platform::File> file = files.Create(destination);
     if (uncompressed_size != 0) {
       StreamCheck result =
           Run(compressed, size, uncompressed_size, /*strict=*/false, scratch.data(),
-              EntryScratch::kEntryScratchBytes,
-              [&](const uint8_t* p, size_t n) { file->Write(p, n); });
+              EntryScratch::kEntryScratchBytes, [&](const uint8_t* p, size_t n) {
+                file->Write(p, n);
+                between();
+              });
       failed = result != StreamCheck::kOk;
     }
     // The file is closed here, before the check reads it back.
-  } catch (const std::exception&) {  // cw::IoError from the file, std::bad_alloc
+  } catch (const std::exception&) {  // cw::IoError from the file, std::bad_alloc, or the caller's
+    if (caller_error) std::rethrow_exception(caller_error);
     failed = true;
   }
   if (failed) return false;
-  return ComputeFileCRC32(files, destination, scratch.data(), EntryScratch::kEntryScratchBytes) ==
-         stored_crc;
+  return ComputeFileCRC32(files, destination, scratch.data(), EntryScratch::kEntryScratchBytes,
+                          between_chunks) == stored_crc;
 }
 
 bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, size_t size,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,20 +27,27 @@ class EntryScratch {
   std::unique_ptr<uint8_t[]> bytes_;
 };
 
+// Called between chunks while an entry is inflated and while its file is read back for the
+// check, so that a caller on a window's thread can keep the window answering. Empty: nothing.
+using BetweenChunks = std::function<void()>;
+
 // Creates (or truncates) `destination` through `files` without creating any folder, inflates the
-// stream at `compressed` into it until exactly `uncompressed_size` bytes are written (what the
-// stream holds beyond is not written), closes it, then re-reads it from disk for its CRC-32 in
-// reads of EntryScratch::kEntryScratchBytes.
+// stream at `compressed` into it until exactly `uncompressed_size` bytes are written (inflation
+// stops there: what the stream holds beyond is neither written nor decoded), closes it, then
+// re-reads it from disk for its CRC-32 in reads of EntryScratch::kEntryScratchBytes.
 // The inflated data go to the file as they are produced, never whole in memory.
 // Returns true when the file was written in full and its CRC-32 equals `stored_crc`. Returns false,
 // without computing any CRC, when the file cannot be created or written, the stream is corrupt or
 // ends early, or memory runs out; bytes already written stay. A CRC mismatch returns false and
 // leaves the file. A failure of the re-read (cw::IoError) reaches the caller. An uncompressed size
 // of 0 makes an empty file without inflating anything. `compressed` is neither changed nor kept.
+// `between_chunks` runs after each chunk written (at most kEntryScratchBytes) and after each
+// check read; what it throws reaches the caller, the file closed.
 // Without `scratch`, a block of its own is made for the call (no memory for it: false).
 bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, size_t size,
                         uint32_t uncompressed_size, uint32_t stored_crc,
-                        const std::string& destination, EntryScratch& scratch);
+                        const std::string& destination, EntryScratch& scratch,
+                        const BetweenChunks& between_chunks = {});
 bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, size_t size,
                         uint32_t uncompressed_size, uint32_t stored_crc,
                         const std::string& destination);

@@ -76,6 +76,7 @@ class FakeFileSystem::FakeFile : public platform::File {
       done += static_cast<size_t>(n);
     }
     Record(count, done);
+    if (owner_.on_transfer) owner_.on_transfer(path_, done);
     return done;
   }
 
@@ -98,6 +99,7 @@ class FakeFileSystem::FakeFile : public platform::File {
       done += static_cast<size_t>(n);
     }
     if (full) Fail("Cannot write file", path_, kDiskFull);
+    if (owner_.on_transfer) owner_.on_transfer(path_, done);
   }
 
  private:

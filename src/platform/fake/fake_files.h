@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +71,9 @@ class FakeFileSystem : public platform::FileSystem {
   Journal* journal = nullptr;       // "Create <path>", "CreateFolder <path>", "RemoveFile <path>",
                                     // "RemoveFolder <path>", "RemoveAtRestart <path>" lines
                                     // (removals only when they succeed)
+  // Runs after every read and write with the Windows path and the bytes moved: a test may move
+  // a fake clock with the work done.
+  std::function<void(const std::string& path, size_t bytes)> on_transfer;
 
   // --- Helpers for tests (they bypass faults and the record) ---
   const std::string& root() const { return root_; }

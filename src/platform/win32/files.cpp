@@ -80,8 +80,15 @@ std::unique_ptr<File> Win32FileSystem::OpenRead(const std::string& path) {
 }
 
 std::unique_ptr<File> Win32FileSystem::Create(const std::string& path) {
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  // A file that is not there yet is made new rather than truncated: Wine truncates with
+  // ftruncate, and Linux's ext4 then writes the whole file out when it is closed (about 0.3 ms
+  // per MB, all inside CloseHandle). An existing file is truncated, as always.
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+    handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   if (handle == INVALID_HANDLE_VALUE) {
     std::string reason = LastErrorText();
     throw cw::IoError("Cannot create file \"" + path + "\". " + reason);

@@ -11,7 +11,8 @@ class Win32FileSystem : public FileSystem {
  public:
   // GENERIC_READ, sharing read and write, existing files only.
   std::unique_ptr<File> OpenRead(const std::string& path) override;
-  // GENERIC_WRITE, CREATE_ALWAYS, no sharing: a file held open by anyone fails.
+  // GENERIC_WRITE, no sharing: a file held open by anyone fails. CREATE_NEW, and CREATE_ALWAYS
+  // (truncating) when the file exists.
   std::unique_ptr<File> Create(const std::string& path) override;
   // CreateDirectoryA with default security.
   bool CreateFolder(const std::string& path) override;

@@ -589,6 +589,28 @@ TEST(Extraction, StoredPathRuleEndsTheWalk) {
   }
 }
 
+// The shell takes some 20 ms to save a shortcut or start a program: the window answers after
+// each of them, before the next.
+TEST(Installation, WindowAnswersAfterEachShortcutAndEachCompanionStart) {
+  Engine e;
+  e.Install(BuildInstaller(ThreeFiles()));
+  e.view.on_messages = [&] { e.journal.push_back("messages"); };
+  ASSERT_EQ(e.Run(), std::nullopt);
+  int slow_calls = 0;
+  bool unanswered = false;
+  for (const std::string& line : e.journal) {
+    if (line == "messages") {
+      unanswered = false;
+    } else if (line.rfind("shell.save", 0) == 0 || line.rfind("shell.open", 0) == 0) {
+      EXPECT_FALSE(unanswered) << "no messages handled before " << line;
+      unanswered = true;
+      ++slow_calls;
+    }
+  }
+  EXPECT_FALSE(unanswered) << "no messages handled after the last one";
+  EXPECT_EQ(slow_calls, 8);  // five shortcuts, three companion programs
+}
+
 TEST(Extraction, BigEntryIsReadInChunksWithMessagesHandledByTime) {
   Engine e;
   const std::string big = Noise(3 * 1024 * 1024 + 123, 11);
@@ -616,6 +638,43 @@ TEST(Extraction, BigEntryIsReadInChunksWithMessagesHandledByTime) {
   for (size_t i = 1; i < pumps.size(); ++i) {
     EXPECT_LE(pumps[i] - pumps[i - 1], install::kPumpIntervalMs + 2 * 20) << i;
   }
+}
+
+// Inside one entry too, while it is inflated and while it is read back for its check, the window
+// answers by the clock. Time passes here only with the bytes moved: 10 ms per MiB.
+TEST(Extraction, MessagesAreHandledInsideAnEntryWhileInflatingAndChecking) {
+  Engine e;
+  const std::string big = Noise(8 * 1024 * 1024 + 7, 12);
+  e.Install(BuildInstaller({{kMainPath, big}}));
+  e.fakes.clock.step = 0;
+  e.fakes.files.record_reads = false;
+  struct Span {
+    int64_t first = -1, last = -1;
+    void Saw(int64_t t) {
+      if (first < 0) first = t;
+      last = t;
+    }
+  } writing, checking;
+  e.fakes.files.on_transfer = [&](const std::string& path, size_t bytes) {
+    e.fakes.clock.Advance(int64_t(bytes) * 10 / (1024 * 1024));
+    if (path != kMainPath || bytes == 0) return;
+    // The installer file is opened first, the entry's file for its check second.
+    (e.fakes.files.open_reads == 2 ? checking : writing).Saw(e.fakes.clock.Peek());
+  };
+  std::vector<int64_t> pumps;
+  e.view.on_messages = [&] { pumps.push_back(e.fakes.clock.Peek()); };
+  install::Failures failures;
+  install::RunExtraction(e.context, failures);
+
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(e.fakes.files.ReadFile(kMainPath), big);
+  auto handled_within = [&](const Span& span) {
+    return std::count_if(pumps.begin(), pumps.end(),
+                         [&](int64_t t) { return t > span.first && t < span.last; });
+  };
+  EXPECT_GE(handled_within(writing), 2);
+  EXPECT_GE(handled_within(checking), 2);
+  for (size_t i = 1; i < pumps.size(); ++i) EXPECT_LE(pumps[i] - pumps[i - 1], 25) << i;
 }
 
 // Entries in turn larger and smaller than the one before: each is installed exactly, and the

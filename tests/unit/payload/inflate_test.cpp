@@ -4,7 +4,9 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "payload/crc32.h"
@@ -190,11 +192,75 @@ TEST_F(InflateEntryToFileTest, CrcMismatchLeavesTheWholeFile) {
   EXPECT_TRUE(Dest() == content);
 }
 
+// A stream longer than the entry's size: only the first bytes are decoded and written, so damage
+// in what follows them cannot fail a good file.
 TEST_F(InflateEntryToFileTest, LongerStreamWritesOnlyTheFirstBytes) {
   std::string content = Content(200000, 4, true);
   std::string first = content.substr(0, 70000);
-  EXPECT_TRUE(Inflate(Deflate(content), 70000, Crc(first)));
-  EXPECT_TRUE(Dest() == first);
+  // The first 100000 bytes, flushed to a byte boundary, then the rest in blocks of their own.
+  Bytes good(content.size() + 1024);
+  z_stream z{};
+  ASSERT_EQ(deflateInit(&z, 6), Z_OK);
+  z.next_in = reinterpret_cast<Bytef*>(content.data());
+  z.next_out = good.data();
+  z.avail_out = static_cast<uInt>(good.size());
+  z.avail_in = 100000;
+  ASSERT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+  const size_t rest_at = z.total_out;
+  z.avail_in = static_cast<uInt>(content.size() - 100000);
+  ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  good.resize(z.total_out);
+  deflateEnd(&z);
+  Bytes bad_adler = good;
+  bad_adler.back() ^= 1;
+  Bytes bad_block = good;
+  bad_block[rest_at] = 0x07;  // a last block of the reserved type 3
+  const std::pair<const char*, Bytes> cases[] = {
+      {"sound stream", good},
+      {"bad Adler-32", bad_adler},
+      {"bad block after the needed bytes", bad_block},
+  };
+  for (const auto& [name, stream] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(Inflate(stream, 70000, Crc(first)));
+    EXPECT_TRUE(Dest() == first);
+  }
+  // The same damage within the entry's size still fails it.
+  EXPECT_FALSE(Inflate(bad_block, 200000, Crc(content)));
+  EXPECT_FALSE(Inflate(bad_adler, 200000, Crc(content)));
+}
+
+// The caller's hook runs after every chunk written and every read of the check, and what it
+// throws is the caller's: it passes, the file closed, instead of counting as a bad stream.
+TEST_F(InflateEntryToFileTest, BetweenChunksRunsWhileInflatingAndCheckingAndItsErrorsPass) {
+  constexpr size_t kBlock = payload::EntryScratch::kEntryScratchBytes;
+  const std::string content = Content(3 * kBlock + 5, 12, false);
+  const Bytes stream = Deflate(content);
+  payload::EntryScratch scratch;
+  int inflating = 0, checking = 0;
+  auto inflate_with = [&](const payload::BetweenChunks& hook) {
+    return payload::InflateEntryToFile(files, stream.data(), stream.size(),
+                                       static_cast<uint32_t>(content.size()), Crc(content),
+                                       kDest, scratch, hook);
+  };
+  const int reads_before = files.open_reads;
+  EXPECT_TRUE(inflate_with([&] { ++(files.open_reads == reads_before ? inflating : checking); }));
+  EXPECT_EQ(inflating, 4);  // three full chunks and the last 5 bytes
+  EXPECT_EQ(checking, 4);   // the same in reads, the last one short
+  EXPECT_TRUE(Dest() == content);
+
+  struct Stop : std::runtime_error {
+    Stop() : std::runtime_error("stop") {}
+  };
+  for (int stop_at : {2, 6}) {  // while inflating, while checking
+    SCOPED_TRACE(stop_at);
+    int calls = 0;
+    EXPECT_THROW(inflate_with([&] {
+                   if (++calls == stop_at) throw Stop();
+                 }),
+                 Stop);
+    EXPECT_EQ(files.open_files, 0);
+  }
 }
 
 TEST_F(InflateEntryToFileTest, ReadOnlyOrLockedDestinationIsLeftAsItWas) {
