@@ -66,8 +66,9 @@ std::optional<SecurityDirectory> ReadSecurityDirectory(platform::File& file, uin
 // What the PE headers of a file say, the one parse both of the above and below use: where the
 // image ends (headers and sections; at least the file's size when they do not fit in it) and the
 // certificate table (size 0 when there is none). nullopt when the file holds no complete PE
-// header ("MZ", e_lfanew, "PE\0\0", a PE32 or PE32+ optional header, a section table inside the
-// file). Throws whatever `file` throws.
+// header ("MZ", e_lfanew, "PE\0\0", a PE32 or PE32+ optional header as far as SizeOfHeaders); a
+// section table that does not fit in the file is an image that does not fit. Throws whatever
+// `file` throws.
 struct PeLayout {
   uint64_t image_end = 0;
   CertificateTable table;

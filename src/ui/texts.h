@@ -50,8 +50,8 @@ inline constexpr TextPair kFolderPickerTitle = {"Search folder", "Rechercher un 
 
 // Next on the folder page when the folder box holds no drive path: the message and its caption.
 inline constexpr TextPair kFolderRefused = {
-    "The installation directory must be a complete path, as C:\\Program Files\\Glimmerfold. "
-    "Enter a complete path or click Browse to choice one.",
+    "The installation directory must be a complete path, for example "
+    "C:\\Program Files\\Glimmerfold. Enter a complete path or click Browse to choose one.",
     "Le répertoire d'installation doit être un chemin complet, par exemple "
     "C:\\Program Files\\Glimmerfold. Entrez un chemin complet ou cliquez sur Parcourir pour en "
     "choisir un."};
