@@ -29,6 +29,19 @@ void Put32(std::string& b, size_t at, uint32_t v) {
 
 }  // namespace
 
+uint32_t PeChecksum(const std::string& image, size_t checksum_at) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < image.size(); i += 2) {
+    uint32_t word = uint8_t(image[i]);
+    if (i + 1 < image.size()) word |= uint32_t(uint8_t(image[i + 1])) << 8;
+    if (i >= checksum_at && i < checksum_at + 4) word = 0;
+    sum += word;
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+  sum = (sum & 0xFFFF) + (sum >> 16);
+  return sum + uint32_t(image.size());
+}
+
 void StandAloneImage(std::string& image) {
   if (image.size() < 0x40 || image[0] != 'M' || image[1] != 'Z') return;
   const size_t pe = Get32(image, kNewHeaderOffsetAt);
@@ -45,8 +58,9 @@ void StandAloneImage(std::string& image) {
   // is copied.
   Put32(image, directory, 0);
   Put32(image, directory + 4, 0);
-  // The checksum covered the directory; "none" is true of the copy.
-  Put32(image, optional + kChecksumAt, 0);
+  // The checksum covered the directory: computed anew over the copy, when there was one.
+  const size_t checksum = optional + kChecksumAt;
+  if (Get32(image, checksum) != 0) Put32(image, checksum, PeChecksum(image, checksum));
 }
 
 void WriteUninstaller(platform::FileSystem& files, const std::string& own_file,

@@ -13,10 +13,15 @@
 
 namespace install {
 
+// The PE checksum of `image` as the linker and the system's image checker compute it (16-bit
+// words summed with their carries folded, plus the size), the 4 bytes at `checksum_at` counted
+// as zero.
+uint32_t PeChecksum(const std::string& image, size_t checksum_at);
+
 // Makes `image` (a program image without its payload) stand alone: when its security directory
 // names a certificate table (which lies after the payload, not copied), the directory is cleared
-// and the checksum set to 0, "none", which the system accepts for programs (it checks only
-// drivers' and its own). An image without a 32-bit PE header stays as it is. Never throws.
+// and a checksum that was set is computed anew. An image without a 32-bit PE header stays as it
+// is. Never throws.
 void StandAloneImage(std::string& image);
 
 // Writes the uninstaller to `path`: the first `payload_start` bytes of `own_file`, made to stand

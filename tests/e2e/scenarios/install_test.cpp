@@ -294,6 +294,13 @@ TEST_F(Install, SignedDemoProduct) {
   ExpectFiles(c.folder);
   ExpectRegistry(c.folder);
   ExpectShortcutsAndSettings(c.folder, true, c.lang);
+  // The uninstaller it leaves is the stub's image with no pointer to the signature it lacks: the
+  // very bytes that begin the unsigned installer.
+  const std::string left = ReadAll(WindowsFolder() + L"\\UninstallGlimfoldDEMO.exe");
+  const std::string unsigned_installer = ReadAll(InstallerPath(L"demo.exe"));
+  ASSERT_GT(left.size(), 4096u);
+  EXPECT_TRUE(unsigned_installer.compare(0, left.size(), left) == 0)
+      << "the uninstaller differs from the stub's image";
 }
 
 TEST_F(Install, CorruptedEntryIsToldAndTheRestInstalled) {
@@ -455,7 +462,8 @@ HWND WaitUninstallerBox(const std::wstring& title, const std::wstring& button,
         box = FindTopWindow(title);
         return box != nullptr && FindChild(box, button, L"Button") != nullptr;
       },
-      kStartMs, "the uninstaller's box \"" + Utf8(title) + "\" with \"" + Utf8(button) + "\"");
+      // The list of programs and the uninstaller both start first: a slow start on a busy machine.
+      kInstallMs, "the uninstaller's box \"" + Utf8(title) + "\" with \"" + Utf8(button) + "\"");
   Settle(box);
   *texts = AllTexts(box);
   return box;

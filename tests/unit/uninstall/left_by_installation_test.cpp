@@ -174,15 +174,16 @@ std::string PeImage(uint32_t security_at, uint32_t security_size, uint32_t check
   return image;
 }
 
-TEST(UninstallerImage, ACertificateTableIsClearedWithTheChecksumItCovered) {
+TEST(UninstallerImage, ACertificateTableIsClearedAndTheChecksumKeptTrue) {
   const size_t directory = 0x80 + 24 + 96 + 32, checksum_at = 0x80 + 24 + 64;
   struct Case {
     const char* what;
     std::string image;
     size_t size_after;
+    bool checksum_set;
   } cases[] = {
-      {"table after the payload, no checksum", PeImage(5000, 800, 0), 1024},
-      {"table after the payload, checksum set", PeImage(5000, 800, 0x1234), 1024},
+      {"no checksum", PeImage(5000, 800, 0), 1024, false},
+      {"a checksum", PeImage(5000, 800, 0x1234), 1024, true},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,11 +191,17 @@ TEST(UninstallerImage, ACertificateTableIsClearedWithTheChecksumItCovered) {
     install::StandAloneImage(image);
     ASSERT_EQ(image.size(), c.size_after);
     EXPECT_EQ(image.substr(directory, 8), std::string(8, '\0'));
-    EXPECT_EQ(image.substr(checksum_at, 4), std::string(4, '\0'));
+    const std::string checksum = image.substr(checksum_at, 4);
+    if (c.checksum_set) {
+      const uint32_t sum = install::PeChecksum(image, checksum_at);
+      EXPECT_EQ(checksum, std::string(reinterpret_cast<const char*>(&sum), 4));
+    } else {
+      EXPECT_EQ(checksum, std::string(4, '\0'));
+    }
     // Everything else is as it was.
     std::string original = c.image.substr(0, c.size_after);
     original.replace(directory, 8, std::string(8, '\0'));
-    original.replace(checksum_at, 4, std::string(4, '\0'));
+    original.replace(checksum_at, 4, checksum);
     EXPECT_EQ(image, original);
   }
   // An unsigned image, and one that is no PE image, stay as they are.
@@ -203,6 +210,21 @@ TEST(UninstallerImage, ACertificateTableIsClearedWithTheChecksumItCovered) {
     install::StandAloneImage(image);
     EXPECT_EQ(image, copy);
   }
+}
+
+// Words summed with their carries folded, then the size: small cases worked by hand.
+TEST(UninstallerImage, PeChecksumFoldsCarriesAndAddsTheSize) {
+  struct Case {
+    std::string bytes;
+    size_t checksum_at;
+    uint32_t expected;
+  } cases[] = {
+      {std::string("\x01\x00\x02\x00", 4), 100, 3 + 4},
+      {std::string("\xFF\xFF\x02\x00", 4), 100, 2 + 4},   // 0xFFFF + 2 folds to 2
+      {std::string("\x05", 1), 100, 5 + 1},                  // an odd last byte is a word
+      {std::string("\x01\x00\xAA\xBB\xCC\xDD\x02\x00", 8), 2, 3 + 8},  // the field counts 0
+  };
+  for (const Case& c : cases) EXPECT_EQ(install::PeChecksum(c.bytes, c.checksum_at), c.expected);
 }
 
 }  // namespace
