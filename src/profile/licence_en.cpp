@@ -3,7 +3,9 @@
 #include "profile/profile.h"
 
 namespace profile {
+namespace {
 
+// Read as it is by pack_licences.py, which compresses it for the installer stub.
 const char kLicenceEnglish[] =
     "VANTOREL END-USER LICENCE TERMS FOR GLIMMERFOLD DEMO\r\n"
     "\r\n"
@@ -89,5 +91,9 @@ const char kLicenceEnglish[] =
     "\r\n"
     "Glimmerfold, Platterine and Vantorel are trade marks of Vantorel.\r\n"
     "Copyright (C) Vantorel. All rights reserved.";
+
+}  // namespace
+
+const char* LicenceEnglish() { return kLicenceEnglish; }
 
 }  // namespace profile

@@ -4,7 +4,9 @@
 #include "profile/profile.h"
 
 namespace profile {
+namespace {
 
+// Read as it is by pack_licences.py, which compresses it for the installer stub.
 const char kLicenceFrench[] =
     "CONDITIONS DE LICENCE VANTOREL POUR GLIMMERFOLD DÉMO\r\n"
     "\r\n"
@@ -82,5 +84,9 @@ const char kLicenceFrench[] =
     "\r\n"
     "Glimmerfold, Platterine et Vantorel sont des marques de Vantorel.\r\n"
     "Copyright (C) Vantorel. Tous droits réservés.";
+
+}  // namespace
+
+const char* LicenceFrench() { return kLicenceFrench; }
 
 }  // namespace profile

@@ -71,8 +71,9 @@ inline constexpr const char kDisplayIconSuffix[] = "\\Glimfold.exe,0";  // after
 inline constexpr const char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr const char kRunKeyMarker[] = "Wait";
 
-// Licence agreements (CRLF line breaks), shown in the agreement page's memos.
-extern const char kLicenceEnglish[];
-extern const char kLicenceFrench[];
+// Licence agreements (CRLF line breaks), shown in the agreement page's memos. The installer stub
+// keeps them compressed (pack_licences.py) and unpacks each on its first call. Never fail.
+const char* LicenceEnglish();
+const char* LicenceFrench();
 
 }  // namespace profile

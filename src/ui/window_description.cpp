@@ -71,8 +71,8 @@ const ComponentLook kMainWindow[] = {
     {"Bevel4", kTopRulePlace, kTopRule},
     {"Bevel3", kBottomRulePlace, kBottomRule},
     {"LabelBrand2", kMakerPlace, kMaker, -1, Picture::kNone, kMakerLabel},
-    {"Memo2", {56, 80, 473, 161}, 0, 0, Picture::kNone, profile::kLicenceFrench},
-    {"Memo1", {56, 80, 473, 161}, 0, 1, Picture::kNone, profile::kLicenceEnglish},
+    {"Memo2", {56, 80, 473, 161}, kFrenchLicence, 0, Picture::kNone},
+    {"Memo1", {56, 80, 473, 161}, kEnglishLicence, 1, Picture::kNone},
     {"RadioButton3", {56, 257, 225, 17}, 0, 2},
     {"RadioButton4", {56, 288, 225, 17}, 0, 3},
     {"PreviousButton2", kPreviousPlace, 0, 4},
@@ -165,6 +165,8 @@ void Apply(vcl::Control& c, const ComponentLook& look) {
   if (look.flags & kMakerColour) c.font.color = vcl::cl3DDkShadow;
   if (look.flags & kDisabled) c.SetEnabled(false);
   if (look.caption) c.SetCaption(look.caption);
+  if (look.flags & kEnglishLicence) c.SetCaption(profile::LicenceEnglish());
+  if (look.flags & kFrenchLicence) c.SetCaption(profile::LicenceFrench());
   if (auto* label = dynamic_cast<vcl::Label*>(&c)) {
     label->auto_size = (look.flags & kFixed) == 0;
     label->word_wrap = (look.flags & kWrap) != 0;

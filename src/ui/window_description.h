@@ -29,6 +29,8 @@ enum LookFlag : unsigned {
   kStretch = 1u << 13,     // picture stretched to the image's size
   kCenter = 1u << 14,      // picture centred
   kLoweredPanel = 1u << 15,
+  kEnglishLicence = 1u << 16,  // text: the English licence agreement (unpacked when needed)
+  kFrenchLicence = 1u << 17,   // text: the French one
 };
 
 struct ComponentLook {

@@ -105,8 +105,8 @@ class Texts : public Wizard {
     EXPECT_EQ(MessFinishForm.Caption(), "Information");
     EXPECT_EQ(MessFinishForm.YesButton.Caption(), "Ok");
     EXPECT_EQ(f.EditFolder.Text(), "C:\\Program Files\\Vantorel\\Glimmerfold DEMO");
-    EXPECT_EQ(f.Memo1.Text(), profile::kLicenceEnglish);
-    EXPECT_EQ(f.Memo2.Text(), profile::kLicenceFrench);
+    EXPECT_EQ(f.Memo1.Text(), profile::LicenceEnglish());
+    EXPECT_EQ(f.Memo2.Text(), profile::LicenceFrench());
   }
 
   void ExpectLanguage(bool english) {
