@@ -1,0 +1,135 @@
+#include "uninstall/win32/message_boxes.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "uninstall/texts.h"
+
+namespace {
+
+// Plays the user from another thread: waits for the box titled `title`, notes its buttons'
+// texts, then answers as `answer` says.
+enum class Answer { kFirstButton, kSecondButton, kCloseBox, kEscape };
+
+struct Seen {
+  std::wstring first, second;  // IDOK's and IDCANCEL's texts ("" when there is none)
+  bool found = false;
+};
+
+std::wstring ItemText(HWND box, int id) {
+  HWND item = GetDlgItem(box, id);
+  if (!item) return L"";
+  wchar_t text[64] = L"";
+  GetWindowTextW(item, text, 64);
+  return text;
+}
+
+void Play(const std::wstring& title, Answer answer, Seen* seen) {
+  HWND box = nullptr;
+  // A hang guard, not a timing: the box appears at once.
+  for (int i = 0; i < 1000 && !(box = FindWindowW(L"#32770", title.c_str())); ++i) Sleep(10);
+  if (!box) return;
+  Sleep(100);  // let the box finish showing
+  seen->found = true;
+  seen->first = ItemText(box, IDOK);
+  seen->second = ItemText(box, IDCANCEL);
+  switch (answer) {
+    case Answer::kFirstButton:
+      PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+      break;
+    case Answer::kSecondButton:
+      PostMessageW(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
+      break;
+    case Answer::kCloseBox:
+      PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    case Answer::kEscape:
+      PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+      break;
+  }
+}
+
+// Play on a thread of its own (the build has no std::thread); joined by the destructor.
+class User {
+ public:
+  User(std::wstring title, Answer answer, Seen* seen)
+      : title_(std::move(title)), answer_(answer), seen_(seen) {
+    thread_ = CreateThread(nullptr, 0, &User::Run, this, 0, nullptr);
+  }
+  ~User() { Join(); }
+  void Join() {
+    if (!thread_) return;
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    User* u = static_cast<User*>(self);
+    Play(u->title_, u->answer_, u->seen_);
+    return 0;
+  }
+  std::wstring title_;
+  Answer answer_;
+  Seen* seen_;
+  HANDLE thread_ = nullptr;
+};
+
+std::wstring Wide1252(const char* text) {
+  wchar_t out[256];
+  int n = MultiByteToWideChar(1252, 0, text, -1, out, 256);
+  return std::wstring(out, n > 0 ? size_t(n - 1) : 0);
+}
+
+TEST(UninstallerBoxes, TheQuestionSpeaksTheInstallationsLanguageAndOnlyYesSaysYes) {
+  struct Case {
+    ui::Language language;
+    Answer answer;
+    bool yes;
+  } cases[] = {
+      {ui::Language::kEnglish, Answer::kFirstButton, true},
+      {ui::Language::kEnglish, Answer::kSecondButton, false},
+      {ui::Language::kFrench, Answer::kFirstButton, true},
+      {ui::Language::kFrench, Answer::kSecondButton, false},
+      {ui::Language::kFrench, Answer::kCloseBox, false},
+      {ui::Language::kEnglish, Answer::kEscape, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.language)) + "/" + std::to_string(int(c.answer)));
+    const char* caption = uninstall::kCaption.In(c.language);
+    Seen seen;
+    User user(Wide1252(caption), c.answer, &seen);
+    uninstall::Win32Dialogs dialogs;
+    const bool yes = dialogs.Ask(c.language, caption, uninstall::kQuestion.In(c.language));
+    user.Join();
+    ASSERT_TRUE(seen.found) << "no box titled with the caption";
+    EXPECT_EQ(seen.first, Wide1252(uninstall::kYes.In(c.language)));
+    EXPECT_EQ(seen.second, Wide1252(uninstall::kNo.In(c.language)));
+    EXPECT_EQ(yes, c.yes);
+  }
+}
+
+TEST(UninstallerBoxes, TheLastMessageHasOneButtonOk) {
+  for (ui::Language language : {ui::Language::kEnglish, ui::Language::kFrench}) {
+    const char* caption = uninstall::kCaption.In(language);
+    Seen seen;
+    User user(Wide1252(caption), Answer::kFirstButton, &seen);
+    uninstall::Win32Dialogs().Tell(language, caption, uninstall::kRemoved.In(language));
+    user.Join();
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.first, L"OK");
+    EXPECT_EQ(seen.second, L"") << "no second button";
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
