@@ -43,7 +43,10 @@ uninstall_hint="demo: to remove it: bash scripts/demo.sh --no-build --uninstall,
 mv -f "$setup.part" "$setup"
 echo "demo: installer packed: $setup"
 
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No menu builder: Wine would copy every shortcut saved in the prefix into the host's desktop
+# menu (~/.local/share/applications/wine), and each save waits for it to run.
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all \
+  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # The prefix is made once. Wine links the user's Desktop and other folders to $HOME; plain
 # folders keep the demo's shortcuts inside the prefix. Wine's own fonts go in every time, so a
 # prefix made before them gets them too.

@@ -8,7 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 stamp=$(cat "$0" "$here/wine-fonts.sh" | sha1sum | cut -c1-40)
 [ "$(cat "$dir/.ready" 2>/dev/null)" = "$stamp" ] && exit 0
 rm -rf "$dir"
-export WINEPREFIX=$dir WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$dir WINEARCH=win32 WINEDEBUG=-all \
+  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 [ -n "${2:-}" ] && export DISPLAY=$2
 wineboot -i > /dev/null 2>&1
 wineserver -w
