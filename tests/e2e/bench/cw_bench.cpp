@@ -174,7 +174,9 @@ int ReferenceInstall(const std::wstring& setup, const std::wstring& folder, int*
     std::wstring name = e2e::FileNamePart(std::wstring(stored.begin(), stored.end()));
     std::wstring dest = folder + L"\\" + name;
 
-    Handle f{CreateFileW(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    // Made new, as the installer makes its files: under Wine a truncated file is written out
+    // when it is closed.
+    Handle f{CreateFileW(dest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (f.h == INVALID_HANDLE_VALUE) throw DriverError("cannot create " + e2e::Utf8(dest));
     z_stream z{};
