@@ -213,11 +213,13 @@ void TfrmPrincip::NextButton4Click(vcl::Control&) {
     ~TakeInputAgain() { form.SetEnabled(true); }
   } take_input_again{*this};
   TWizardControls view(app_, *this);
-  install::Context context{platform_, view, entry_count, payload_start,
-                           [this](const install::Failures& failures) {
-                             InstallationFinished(failures);
-                           },
-                           trailer_at};
+  install::Context context{
+      .platform = platform_,
+      .view = view,
+      .entry_count = entry_count,
+      .payload_start = payload_start,
+      .finish = [this](const install::Failures& failures) { InstallationFinished(failures); },
+      .trailer_at = trailer_at};
   install::RunInstallation(context);
 }
 
