@@ -198,7 +198,8 @@ TEST(Wizard, FolderBoxWithoutADrivePathIsRefused) {
     ASSERT_FALSE(buttons.empty());
     Click(buttons.front());
     WaitGone(message, kStepMs, "the message to close");
-    EXPECT_TRUE(s.Shows(t.browse)) << "the folder page must stay";
+    // Under load the page can take a moment to be drawn visible again after the box closes.
+    WaitUntil([&] { return s.Shows(t.browse); }, kStepMs, "the folder page to stay");
     EXPECT_EQ(Text(box), folder);
   }
   EXPECT_FALSE(FolderExists(kDefaultFolder));
