@@ -23,10 +23,10 @@ inline constexpr ui::TextPair kNothingInstalled = {
     "Glimmerfold DEMO is not installed on this computer. Nothing was changed.",
     "Glimmerfold DEMO n'est pas installé sur cet ordinateur. Rien n'a été modifié."};
 inline constexpr ui::TextPair kRecordDamaged = {
-    "The record of the installation was missing or damaged: only what the settings file and "
-    "the product name was removed.",
-    "Le relevé de l'installation était absent ou endommagé : seul ce que nomment le fichier "
-    "de paramètres et le produit a été supprimé."};
+    "The record of the installation was missing or damaged: only the items named by the "
+    "settings file and by the product's own list were removed.",
+    "Le relevé de l'installation était absent ou endommagé : seuls les éléments nommés par le "
+    "fichier de paramètres et par la liste du produit ont été supprimés."};
 inline constexpr ui::TextPair kRemoved = {"Glimmerfold DEMO was removed from your computer.",
                                           "Glimmerfold DEMO a été supprimé de votre ordinateur."};
 inline constexpr ui::TextPair kAtRestartIntro = {

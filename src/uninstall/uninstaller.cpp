@@ -24,10 +24,6 @@ namespace {
 using install::SamePath;
 using platform::PathKind;
 
-const char* Pick(ui::Language language, const ui::TextPair& text) {
-  return language == ui::Language::kEnglish ? text.english : text.french;
-}
-
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // Whether `path` holds `part` (lower case) at `at`, letter case aside.
@@ -236,7 +232,7 @@ Outcome RunUninstaller(platform::Platform& platform, vcl::Application& app, Dial
   Outcome outcome;
   const ui::Language language = InstallationLanguage(platform);
   outcome.language = language;
-  const std::string caption = Pick(language, kCaption);
+  const std::string caption = kCaption.In(language);
   const std::string windows = platform.system.WindowsFolder();
 
   install::Record record;
@@ -245,10 +241,10 @@ Outcome RunUninstaller(platform::Platform& platform, vcl::Application& app, Dial
   const bool entry = platform.registry.Open(profile::kUninstallKey, /*create=*/false) != nullptr;
   if (!entry && state == install::RecordState::kMissing) {
     outcome.kind = Outcome::Kind::kNothingInstalled;
-    dialogs.Tell(language, caption, Pick(language, kNothingInstalled));
+    dialogs.Tell(language, caption, kNothingInstalled.In(language));
     return outcome;
   }
-  if (!dialogs.Ask(language, caption, Pick(language, kQuestion))) {
+  if (!dialogs.Ask(language, caption, kQuestion.In(language))) {
     outcome.kind = Outcome::Kind::kDeclined;
     return outcome;
   }

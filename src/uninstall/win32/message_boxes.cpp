@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "uninstall/texts.h"
+#include "vcl/win32/text1252.h"
 
 namespace uninstall {
 namespace {
@@ -10,8 +11,8 @@ namespace {
 // The captions for the box being opened on this thread; the hook sets them once its window
 // exists, before it is shown.
 struct Captions {
-  const char* ok;
-  const char* cancel;
+  std::wstring ok;
+  std::wstring cancel;  // empty: the box has no second button
 };
 // The uninstaller has one thread.
 const Captions* t_captions = nullptr;
@@ -20,8 +21,8 @@ HHOOK t_hook = nullptr;
 LRESULT CALLBACK CaptionButtons(int code, WPARAM wparam, LPARAM lparam) {
   if (code == HCBT_ACTIVATE && t_captions != nullptr) {
     HWND box = reinterpret_cast<HWND>(wparam);
-    SetDlgItemTextA(box, IDOK, t_captions->ok);
-    if (t_captions->cancel != nullptr) SetDlgItemTextA(box, IDCANCEL, t_captions->cancel);
+    SetDlgItemTextW(box, IDOK, t_captions->ok.c_str());
+    if (!t_captions->cancel.empty()) SetDlgItemTextW(box, IDCANCEL, t_captions->cancel.c_str());
     t_captions = nullptr;  // the box's own later activations keep what it shows
   }
   return CallNextHookEx(t_hook, code, wparam, lparam);
@@ -30,28 +31,27 @@ LRESULT CALLBACK CaptionButtons(int code, WPARAM wparam, LPARAM lparam) {
 int Box(const std::string& caption, const std::string& text, UINT type, const Captions& captions) {
   t_captions = &captions;
   t_hook = SetWindowsHookExA(WH_CBT, CaptionButtons, nullptr, GetCurrentThreadId());
-  int answer = MessageBoxA(nullptr, text.c_str(), caption.c_str(), type | MB_SETFOREGROUND);
+  // Wide, so that the accents are right whatever the system's code page.
+  int answer = MessageBoxW(nullptr, vcl::win32::Widen(text).c_str(),
+                           vcl::win32::Widen(caption).c_str(), type | MB_SETFOREGROUND);
   if (t_hook != nullptr) UnhookWindowsHookEx(t_hook);
   t_hook = nullptr;
   t_captions = nullptr;
   return answer;
 }
 
-const char* Pick(ui::Language language, const ui::TextPair& text) {
-  return language == ui::Language::kEnglish ? text.english : text.french;
-}
-
 }  // namespace
 
 bool Win32Dialogs::Ask(ui::Language language, const std::string& caption,
                        const std::string& text) {
-  const Captions captions = {Pick(language, kYes), Pick(language, kNo)};
+  const Captions captions = {vcl::win32::Widen(kYes.In(language)),
+                             vcl::win32::Widen(kNo.In(language))};
   return Box(caption, text, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, captions) == IDOK;
 }
 
 void Win32Dialogs::Tell(ui::Language language, const std::string& caption,
                         const std::string& text) {
-  const Captions captions = {Pick(language, kOk), nullptr};
+  const Captions captions = {vcl::win32::Widen(kOk.In(language)), L""};
   Box(caption, text, MB_OK | MB_ICONINFORMATION, captions);
 }
 
