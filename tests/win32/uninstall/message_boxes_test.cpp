@@ -27,11 +27,26 @@ std::wstring ItemText(HWND box, int id) {
   return text;
 }
 
+BOOL CALLBACK CloseOurBoxes(HWND w, LPARAM) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  wchar_t cls[16] = L"";
+  GetClassNameW(w, cls, 16);
+  if (pid == GetCurrentProcessId() && std::wstring(cls) == L"#32770")
+    PostMessageW(w, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
 void Play(const std::wstring& title, Answer answer, Seen* seen) {
   HWND box = nullptr;
   // A hang guard, not a timing: the box appears at once.
   for (int i = 0; i < 1000 && !(box = FindWindowW(L"#32770", title.c_str())); ++i) Sleep(10);
-  if (!box) return;
+  if (!box) {
+    // A box with another title (wrong accents, say) would wait for an answer forever: close it,
+    // so the test fails on `found` instead of hanging.
+    EnumWindows(CloseOurBoxes, 0);
+    return;
+  }
   Sleep(100);  // let the box finish showing
   seen->found = true;
   seen->first = ItemText(box, IDOK);
