@@ -9,26 +9,15 @@
 
 namespace install {
 
-class RecordingFiles : public platform::FileSystem {
+class RecordingFiles : public platform::ForwardingFileSystem {
  public:
-  RecordingFiles(platform::FileSystem& inner, Record& record) : inner_(inner), record_(record) {}
-  std::unique_ptr<platform::File> OpenRead(const std::string& path) override {
-    return inner_.OpenRead(path);
-  }
+  RecordingFiles(platform::FileSystem& inner, Record& record)
+      : ForwardingFileSystem(inner), record_(record) {}
   // A file that was created counts, also when writing it fails later: something of it is there.
   std::unique_ptr<platform::File> Create(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
-  bool FolderExists(const std::string& path) override { return inner_.FolderExists(path); }
-  platform::PathKind KindOf(const std::string& path) override { return inner_.KindOf(path); }
-  bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
-  bool RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
-  bool RemoveAtRestart(const std::string& path) override { return inner_.RemoveAtRestart(path); }
-  std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override {
-    return inner_.GetDiskSpace(path);
-  }
 
  private:
-  platform::FileSystem& inner_;
   Record& record_;
 };
 

@@ -61,6 +61,29 @@ class FileSystem {
   virtual std::optional<DiskSpace> GetDiskSpace(const std::string& path) = 0;
 };
 
+// Hands every call to another file system. A layer that watches or changes a few calls derives
+// from it and overrides just those; failures are the inner one's.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}
+  std::unique_ptr<File> OpenRead(const std::string& path) override {
+    return inner_.OpenRead(path);
+  }
+  std::unique_ptr<File> Create(const std::string& path) override { return inner_.Create(path); }
+  bool CreateFolder(const std::string& path) override { return inner_.CreateFolder(path); }
+  bool FolderExists(const std::string& path) override { return inner_.FolderExists(path); }
+  PathKind KindOf(const std::string& path) override { return inner_.KindOf(path); }
+  bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
+  bool RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
+  bool RemoveAtRestart(const std::string& path) override { return inner_.RemoveAtRestart(path); }
+  std::optional<DiskSpace> GetDiskSpace(const std::string& path) override {
+    return inner_.GetDiskSpace(path);
+  }
+
+ protected:
+  FileSystem& inner_;
+};
+
 class System {
  public:
   virtual ~System() = default;

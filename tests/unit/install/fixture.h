@@ -39,30 +39,17 @@ std::string Trailer(int32_t entry_count, uint32_t payload_start);
 
 // Passes everything to the fake file system, but the n-th read of the installer file fails once
 // (the fake's own read faults fail every read from an offset on).
-class TestFiles : public platform::FileSystem {
+class TestFiles : public platform::ForwardingFileSystem {
  public:
   TestFiles(platform::FileSystem& inner, std::string module)
-      : inner_(inner), module_(std::move(module)) {}
+      : ForwardingFileSystem(inner), module_(std::move(module)) {}
 
   int module_read_fails_at = 0;  // 1-based; 0: never
   int module_reads = 0;
 
   std::unique_ptr<platform::File> OpenRead(const std::string& path) override;
-  std::unique_ptr<platform::File> Create(const std::string& path) override {
-    return inner_.Create(path);
-  }
-  bool CreateFolder(const std::string& path) override { return inner_.CreateFolder(path); }
-  bool FolderExists(const std::string& path) override { return inner_.FolderExists(path); }
-  platform::PathKind KindOf(const std::string& path) override { return inner_.KindOf(path); }
-  bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
-  bool RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
-  bool RemoveAtRestart(const std::string& path) override { return inner_.RemoveAtRestart(path); }
-  std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override {
-    return inner_.GetDiskSpace(path);
-  }
 
  private:
-  platform::FileSystem& inner_;
   std::string module_;
 };
 
