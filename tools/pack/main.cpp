@@ -11,7 +11,7 @@
 
 #include "tools/pack/build.h"
 #include "tools/pack/console.h"
-#include "tools/pack/inspect.h"
+#include "tools/pack/list_verify.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/pack/inspect.h"
+#include "tools/pack/list_verify.h"
 
 #include <algorithm>
 #include <map>
