@@ -1,22 +1,13 @@
 #include "install/processes.h"
 
+#include "install/record.h"
 #include "payload/layout.h"
 #include "profile/profile.h"
 
 namespace install {
-namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 bool ProcessNameMatches(const std::string& exe_field, const std::string& name) {
-  const std::string part = payload::FileNamePart(exe_field);
-  if (part.size() != name.size()) return false;
-  for (size_t i = 0; i < part.size(); ++i) {
-    if (AsciiLower(part[i]) != AsciiLower(name[i])) return false;
-  }
-  return true;
+  return SamePath(payload::FileNamePart(exe_field), name);
 }
 
 bool IsProcessRunning(platform::Processes& processes, const std::string& name) {

@@ -24,21 +24,10 @@ namespace {
 using install::SamePath;
 using platform::PathKind;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-// Whether `path` holds `part` (lower case) at `at`, letter case aside.
-bool HoldsAt(const std::string& path, size_t at, const char* part, size_t size) {
-  if (at + size > path.size()) return false;
-  for (size_t i = 0; i < size; ++i) {
-    if (Lower(path[at + i]) != Lower(part[i])) return false;
-  }
-  return true;
-}
-
 // Whether `path` lies somewhere below `folder`.
 bool Under(const std::string& path, const std::string& folder) {
   return !folder.empty() && path.size() > folder.size() + 1 && path[folder.size()] == '\\' &&
-         HoldsAt(path, 0, folder.data(), folder.size());
+         SamePath(path.substr(0, folder.size()), folder);
 }
 
 // Whether `path` lies right in `folder`.
@@ -47,7 +36,7 @@ bool DirectlyIn(const std::string& path, const std::string& folder) {
 }
 
 bool EndsWithLnk(const std::string& path) {
-  return path.size() > 4 && HoldsAt(path, path.size() - 4, ".lnk", 4);
+  return path.size() > 4 && SamePath(path.substr(path.size() - 4), ".lnk");
 }
 
 size_t Depth(const std::string& path) {
@@ -178,7 +167,7 @@ bool StartedAsUninstaller(const std::string& module_file) {
   const size_t size = sizeof profile::kUninstallerName - 2;
   if (module_file.size() < size) return false;
   const size_t at = module_file.size() - size;
-  return HoldsAt(module_file, at, name, size) &&
+  return SamePath(module_file.substr(at), name) &&
          (at == 0 || module_file[at - 1] == '\\' || module_file[at - 1] == ':');
 }
 
