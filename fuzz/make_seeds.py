@@ -32,16 +32,7 @@ def stream_input(content, level=6, cut=0, extra=b""):
 
 def signed(padding):
     """A small PE32 image, an empty payload, `padding` zero bytes and a certificate table."""
-    image = bytearray(0x600)
-    image[0:2] = b"MZ"
-    struct.pack_into("<I", image, 0x3C, 0x80)
-    image[0x80:0x84] = b"PE\0\0"
-    struct.pack_into("<HH", image, 0x84, 0x14C, 1)
-    struct.pack_into("<H", image, 0x94, 224)
-    struct.pack_into("<H", image, 0x98, 0x10B)
-    struct.pack_into("<I", image, 0x98 + 60, 0x200)
-    struct.pack_into("<I", image, 0x98 + 92, 16)
-    struct.pack_into("<II", image, 0x98 + 224 + 16, 0x400, 0x200)
+    image = program_image()
     body = bytes(image) + trailer(0, len(image)) + bytes(padding)
     table = struct.pack("<IHH", 64, 0x200, 2) + bytes(56)
     out = bytearray(body + table)

@@ -13,6 +13,12 @@ constexpr uint16_t kHigh[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// The code point of byte `b`; an unassigned byte of 0x80 to 0x9F keeps its own value.
+uint32_t FromByte(unsigned char b) {
+  if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0) return kHigh[b - 0x80];
+  return b;
+}
+
 std::optional<unsigned char> ToByte(uint32_t cp) {
   if (cp == 0) return std::nullopt;
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
@@ -96,12 +102,7 @@ std::optional<std::string> Utf8ToCp1252(const std::string& text, std::string* ba
 
 std::string Cp1252ToUtf8(const std::string& bytes) {
   std::string out;
-  for (char c : bytes) {
-    auto b = static_cast<unsigned char>(c);
-    uint32_t cp = b;
-    if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0) cp = kHigh[b - 0x80];
-    AppendUtf8(out, cp);
-  }
+  for (char c : bytes) AppendUtf8(out, FromByte(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -147,7 +148,7 @@ std::string EscapedCp1252(const std::string& bytes) {
     if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] == 0)) {
       AppendEscape(out, "\\x%02X", b);
     } else {
-      out += Cp1252ToUtf8(std::string(1, c));
+      AppendUtf8(out, FromByte(b));
     }
   }
   return out;

@@ -88,6 +88,7 @@ bool Verify(const std::string& path, std::ostream& os) {
     os << NoTrailer(path, in) << "\n";
     return false;
   }
+  if (in.end.certificate_table) os << SignedLine(in);
   bool good = true;
   if (in.end.file_size >= payload::kMaxInstallerSize) {
     os << path << ": " << in.end.file_size << " bytes; the installer must stay under 2 GiB\n";
@@ -163,7 +164,6 @@ bool Verify(const std::string& path, std::ostream& os) {
     good = false;
   }
   if (bad) good = false;
-  if (in.end.certificate_table) os << SignedLine(in);
   if (good)
     os << "ok: " << count << " entries verified\n";
   else if (bad)

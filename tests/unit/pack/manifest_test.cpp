@@ -29,6 +29,17 @@ std::vector<pack::ManifestEntry> Parse(const std::string& text, const std::strin
   return pack::ParseManifest(text, folder, "m.txt");
 }
 
+// Parsing `text` fails with an error holding `message`.
+void ExpectRefused(const std::string& text, const std::string& message,
+                   const std::string& folder = "/m") {
+  try {
+    Parse(text, folder);
+    ADD_FAILURE() << "accepted: " << text;
+  } catch (const pack::PackError& e) {
+    EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+  }
+}
+
 TEST(Manifest, LinesCommentsAndSources) {
   auto e = Parse(
       "\xEF\xBB\xBF# first line is a comment after the byte-order mark\r\n"
@@ -62,14 +73,7 @@ TEST(Manifest, RefusalsNameTheLine) {
       {"C:\\\xE9.txt\tx\n", "invalid UTF-8"},
       {"C:\\f\t/no/such/folder/\n", "m.txt:1: source folder"},
   };
-  for (const auto& [text, message] : cases) {
-    try {
-      Parse(text);
-      ADD_FAILURE() << "accepted: " << text;
-    } catch (const pack::PackError& e) {
-      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
-    }
-  }
+  for (const auto& [text, message] : cases) ExpectRefused(text, message);
 }
 
 // The packer refuses exactly the stored paths the installer would not install, naming the line
@@ -96,12 +100,7 @@ TEST(Manifest, StoredPathRule) {
   box.Write("root/ok.txt", "fine");
   box.Write("devices/CON.txt", "device");
   EXPECT_EQ(Parse("C:\\\troot/\n", box.path).at(0).stored_path, "C:\\ok.txt");
-  try {
-    Parse("# c\nC:\\P\tdevices/\n", box.path);
-    ADD_FAILURE() << "accepted";
-  } catch (const pack::PackError& e) {
-    EXPECT_NE(std::string(e.what()).find("m.txt:2 (CON.txt): "), std::string::npos) << e.what();
-  }
+  ExpectRefused("# c\nC:\\P\tdevices/\n", "m.txt:2 (CON.txt): ", box.path);
 }
 
 TEST(Manifest, DuplicatesAndEmptiness) {
@@ -114,14 +113,7 @@ TEST(Manifest, DuplicatesAndEmptiness) {
       {"# only a comment\n\n", "m.txt: no entries"},
       {"C:\\a\\x\x01y\tb\n", "\\x01"},  // escaped in the message
   };
-  for (const auto& [text, message] : cases) {
-    try {
-      Parse(text);
-      ADD_FAILURE() << "accepted: " << text;
-    } catch (const pack::PackError& e) {
-      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
-    }
-  }
+  for (const auto& [text, message] : cases) ExpectRefused(text, message);
   EXPECT_EQ(Parse("C:\\A\\x.txt\ta\nC:\\A\\x.txt.bak\tb\nD:\\A\\x.txt\tc\n").size(), 3u);
 }
 

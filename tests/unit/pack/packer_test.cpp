@@ -378,6 +378,30 @@ TEST(Packer, VerifyNamesEachBadEntry) {
   box.Write("short.exe", "tiny");
   EXPECT_NE(box.Run("verify short.exe").out.find("too short"), std::string::npos);
   EXPECT_EQ(box.Run("verify good.exe").code, 0);
+
+  // A signed installer is told signed first, whether its payload is good or so damaged that the
+  // installer would not start.
+  auto sign = [](std::string s) {
+    const size_t directory = 88 + 96 + 8 * 4;  // the security entry of ProgramImage's PE32 header
+    programimage::PutU32(s, 88 + 92, 16);     // NumberOfRvaAndSizes
+    programimage::PutU32(s, directory, static_cast<uint32_t>(s.size()));
+    programimage::PutU32(s, directory + 4, 64);
+    std::string table(64, '\x30');
+    programimage::PutU32(table, 0, 64);
+    return s + table;
+  };
+  const std::string signed_line = "signed: a certificate table of 64 bytes follows the payload\n";
+  box.Write("signed.exe", sign(good));
+  Result good_signed = box.Run("verify signed.exe");
+  EXPECT_EQ(good_signed.code, 0);
+  EXPECT_EQ(good_signed.out, signed_line + "ok: 3 entries verified\n");
+  std::string no_start = good;
+  no_start.replace(good.size() - 348 + 344, 4, std::string(4, '\0'));  // payload start 0
+  box.Write("signed.exe", sign(no_start));
+  Result bad_signed = box.Run("verify signed.exe");
+  EXPECT_EQ(bad_signed.code, 1);
+  EXPECT_EQ(bad_signed.out.rfind(signed_line, 0), 0u) << bad_signed.out;
+  EXPECT_NE(bad_signed.out.find("the installer will not start"), std::string::npos) << bad_signed.out;
 }
 
 }  // namespace
