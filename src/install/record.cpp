@@ -1,6 +1,7 @@
 #include "install/record.h"
 
 #include "payload/crc32.h"
+#include "payload/reader.h"
 #include "profile/profile.h"
 
 namespace install {
@@ -130,12 +131,7 @@ RecordState ReadRecord(platform::FileSystem& files, const std::string& path, Rec
     const uint64_t size = file->Size();
     if (size > kMaxRecordBytes) return RecordState::kDamaged;
     text.resize(size_t(size));
-    size_t got = 0;
-    while (got < text.size()) {
-      size_t n = file->Read(&text[got], text.size() - got);
-      if (n == 0) return RecordState::kDamaged;
-      got += n;
-    }
+    payload::ReadExact(*file, reinterpret_cast<uint8_t*>(&text[0]), text.size());
   } catch (const std::exception&) {
     return RecordState::kDamaged;
   }
