@@ -47,19 +47,8 @@ echo "demo: installer packed: $setup"
 # menu (~/.local/share/applications/wine), and each save waits for it to run.
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all \
   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# The prefix is made once. Wine links the user's Desktop and other folders to $HOME; plain
-# folders keep the demo's shortcuts inside the prefix. Wine's own fonts go in every time, so a
-# prefix made before them gets them too.
-make_prefix() {
-  if [ ! -f "$prefix/system.reg" ]; then
-    wineboot -i > /dev/null 2>&1
-    wineserver -w
-    for l in "$prefix"/drive_c/users/*/*; do
-      if [ -L "$l" ]; then rm -f "$l" && mkdir -p "$l"; fi
-    done
-  fi
-  "$root/scripts/wine-fonts.sh" "$prefix"
-}
+# The prefix is made once and kept; Wine's own fonts go in every time.
+make_prefix() { "$root/scripts/wine-prefix.sh" "$prefix"; }
 
 if [ $uninstall = 1 ] && [ -n "${DISPLAY:-}" ]; then
   make_prefix

@@ -6,34 +6,31 @@
 namespace e2e {
 namespace {
 
-TEST(Startup, BareStubShowsSignatureErrorAndEnds) {
-  Process p(InstallerPath(L"bare.exe"));
+// A refused installer shows `message` in an error box instead of the wizard and ends after OK.
+void ExpectRefusedWith(const wchar_t* installer, const wchar_t* message, const wchar_t* shot) {
+  Process p(InstallerPath(installer));
   HWND box = WaitTopWindow(L"Error", p.Id(), kStartMs);
   Settle(box);
-  SaveArtifact(box, L"startup-signature-error.png");
-  EXPECT_NE(FindChild(box, L"La signature de l'entête est invalide !", L"Static"), nullptr)
-      << "the error box must say exactly the signature error";
+  SaveArtifact(box, shot);
+  EXPECT_NE(FindChild(box, message, L"Static"), nullptr)
+      << "the error box must say exactly: " << testing::PrintToString(std::wstring(message));
   EXPECT_EQ(FindTopWindow(kCaptionEn, p.Id()), nullptr) << "the wizard must not be offered";
   HWND ok = FindChild(box, L"OK", L"Button");
   ASSERT_NE(ok, nullptr);
   Click(ok);
   p.WaitExit(kStepMs, "the refused installer to end after OK");
+}
+
+TEST(Startup, BareStubShowsSignatureErrorAndEnds) {
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedWith(
+      L"bare.exe", L"La signature de l'entête est invalide !", L"startup-signature-error.png"));
   EXPECT_EQ(FindTopWindow(kCaptionEn, 0), nullptr);
 }
 
 // A sound signature over a payload that would start inside the program itself.
 TEST(Startup, DamagedInstallerIsToldBeforeTheWizard) {
-  Process p(InstallerPath(L"start0.exe"));
-  HWND box = WaitTopWindow(L"Error", p.Id(), kStartMs);
-  Settle(box);
-  SaveArtifact(box, L"startup-damaged-error.png");
-  EXPECT_NE(FindChild(box, L"Le fichier d'installation est endommagé !", L"Static"), nullptr)
-      << "the error box must say the installer file is damaged";
-  EXPECT_EQ(FindTopWindow(kCaptionEn, p.Id()), nullptr) << "the wizard must not be offered";
-  HWND ok = FindChild(box, L"OK", L"Button");
-  ASSERT_NE(ok, nullptr);
-  Click(ok);
-  p.WaitExit(kStepMs, "the refused installer to end after OK");
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedWith(
+      L"start0.exe", L"Le fichier d'installation est endommagé !", L"startup-damaged-error.png"));
   EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Iso"));
 }
 
