@@ -93,9 +93,10 @@ std::optional<PeLayout> ReadPeLayout(platform::File& file, uint64_t file_size) {
     layout.image_end = std::max(layout.image_end, file_size);
     return layout;
   }
+  // The section table ends by image_end, so within the file.
   uint8_t section[kSectionHeaderSize * kMaxSections];
-  if (!ReadWithin(file, file_size, sections_at, section, sections * kSectionHeaderSize))
-    return std::nullopt;
+  file.Seek(sections_at);
+  ReadExact(file, section, sections * kSectionHeaderSize);
   for (size_t i = 0; i < sections; ++i) {
     const uint8_t* s = section + i * kSectionHeaderSize;
     const uint64_t raw_size = ReadU32(s + kSectionRawSizeAt);

@@ -18,6 +18,31 @@ std::string Trailer(int32_t count, uint32_t start) {
   return std::string(t.begin(), t.end());
 }
 
+// A start-up that refuses the installer: one error box with `text`, the program ends, nothing of
+// the trailer is kept and the own file is closed.
+class RefusingWizard : public Wizard {
+ protected:
+  void ExpectRefused(const char* text) {
+    ASSERT_EQ(backend.boxes.size(), 1u);
+    EXPECT_EQ(backend.boxes[0].text, text);
+    EXPECT_EQ(backend.boxes[0].caption, "Error");
+    EXPECT_EQ(backend.boxes[0].icon, vcl::MessageIcon::kError);
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_EQ(frmPrincip.Caption(), "Installation");
+    EXPECT_EQ(frmPrincip.entry_count, 0);
+    EXPECT_EQ(frmPrincip.payload_start, 0u);
+    EXPECT_EQ(fakes.files.open_files, 0);
+  }
+};
+
+// A case's description as its test name.
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (char c : std::string(info.param.what)) name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
 TEST_F(Startup, ValidTrailerKeepsCountAndStartAndSetsEnglishCaption) {
   Start(Installer(-5, 1000));
   EXPECT_TRUE(backend.boxes.empty());
@@ -50,7 +75,7 @@ std::string PlacedFile(const std::string& image, size_t gap, int32_t count, uint
   return image + std::string(gap, 'e') + Trailer(count, start);
 }
 
-class TrailerAgainstTheFile : public Wizard, public testing::WithParamInterface<PlacedPayload> {};
+class TrailerAgainstTheFile : public RefusingWizard, public testing::WithParamInterface<PlacedPayload> {};
 
 TEST_P(TrailerAgainstTheFile, DamageIsToldBeforeTheWizard) {
   Start(GetParam().bytes);
@@ -60,15 +85,7 @@ TEST_P(TrailerAgainstTheFile, DamageIsToldBeforeTheWizard) {
     EXPECT_EQ(frmPrincip.Caption(), profile::kCaptionEnglish);
     return;
   }
-  ASSERT_EQ(backend.boxes.size(), 1u);
-  EXPECT_EQ(backend.boxes[0].text, "Le fichier d'installation est endommag\xE9 !");
-  EXPECT_EQ(backend.boxes[0].caption, "Error");
-  EXPECT_EQ(backend.boxes[0].icon, vcl::MessageIcon::kError);
-  EXPECT_TRUE(app.Terminated());
-  EXPECT_EQ(frmPrincip.Caption(), "Installation");
-  EXPECT_EQ(frmPrincip.entry_count, 0);
-  EXPECT_EQ(frmPrincip.payload_start, 0u);
-  EXPECT_EQ(fakes.files.open_files, 0);
+  ExpectRefused("Le fichier d'installation est endommag\xE9 !");
 }
 
 const std::string kImage = programimage::ProgramImage(1000);
@@ -90,30 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
         PlacedPayload{"headers in front of a cut image",
                       PlacedFile(programimage::ProgramImage(5000).substr(0, 1000), 532, 1, 1000), true},
         PlacedPayload{"just a trailer", PlacedFile("", 0, 0, 0), true}),
-    [](const testing::TestParamInfo<PlacedPayload>& info) {
-      std::string name;
-      for (char c : std::string(info.param.what)) name += isalnum(c) ? c : '_';
-      return name;
-    });
+    CaseName<PlacedPayload>);
 
 struct BadSignature {
   const char* what;
   std::string bytes;
 };
 
-class RefusedSignature : public Wizard, public testing::WithParamInterface<BadSignature> {};
+class RefusedSignature : public RefusingWizard, public testing::WithParamInterface<BadSignature> {};
 
 TEST_P(RefusedSignature, ShowsTheFrenchErrorAndTerminates) {
   Start(InstallerWithSignature(GetParam().bytes));
-  ASSERT_EQ(backend.boxes.size(), 1u);
-  EXPECT_EQ(backend.boxes[0].text, "La signature de l'ent\xEAte est invalide !");
-  EXPECT_EQ(backend.boxes[0].caption, "Error");
-  EXPECT_EQ(backend.boxes[0].icon, vcl::MessageIcon::kError);
-  EXPECT_TRUE(app.Terminated());
-  EXPECT_EQ(frmPrincip.Caption(), "Installation");
-  EXPECT_EQ(frmPrincip.entry_count, 0);
-  EXPECT_EQ(frmPrincip.payload_start, 0u);
-  EXPECT_EQ(fakes.files.open_files, 0);
+  ExpectRefused("La signature de l'ent\xEAte est invalide !");
   EXPECT_EQ(frmPrincip.PageControl1.ActivePage(), &frmPrincip.TabSheet1);
 }
 
@@ -124,11 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadSignature{"length 12", std::string("\x0C") + "Cargowrighter"},
                     BadSignature{"length 14", std::string("\x0E") + "Cargowrighter"},
                     BadSignature{"no payload at all", std::string(14, 'M')}),
-    [](const testing::TestParamInfo<BadSignature>& info) {
-      std::string name;
-      for (char c : std::string(info.param.what)) name += isalnum(c) ? c : '_';
-      return name;
-    });
+    CaseName<BadSignature>);
 
 TEST_F(Startup, FileShorterThanTheTrailerIsTheStandardErrorReport) {
   Start(std::string(347, 'M'));
