@@ -8,7 +8,19 @@
 //                         | entry 1 header, 532 bytes                 |
 //                         |   0  [260] stored path, ends at first 0   |
 //                         |             (no 0 byte: all 260 bytes)    |
-//                         | 260  [260] not read (zero)                |
+//                         | 260  [260] segment table (segments.h), or |
+//                         |            zero: no table                 |
+//                         |   260 [4]  "CWSG"; other bytes: no table  |
+//                         |   264 [4]  segment size S (u32, > 0)      |
+//                         |   268 [4]  segment count n (u32, 2..63),  |
+//                         |            n = ceil(uncompressed / S)     |
+//                         |   272 [4*(n-1)] segment k = 1..n-1 starts |
+//                         |            at this offset in the stream   |
+//                         |            (u32, increasing, > 2,         |
+//                         |            < compressed size - 4)         |
+//                         |   then zero up to 519                     |
+//                         |   (segment 0 starts at 2, after the zlib  |
+//                         |   header; the last ends before Adler-32)  |
 //                         | 520  [4]   compressed size  (u32, > 0)    |
 //                         | 524  [4]   uncompressed size (u32)        |
 //                         | 528  [4]   CRC-32 of the inflated file    |
