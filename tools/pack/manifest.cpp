@@ -46,7 +46,11 @@ void ExpandFolder(const std::string& stored_folder, const fs::path& folder, int 
   if (ec) throw PackError(where + ": cannot read folder " + Utf8Path(folder) + ": " + ec.message());
   for (; it != end; it.increment(ec)) {
     if (ec) throw PackError(where + ": cannot read folder " + Utf8Path(folder) + ": " + ec.message());
-    if (!it->is_regular_file(ec)) continue;
+    if (it->is_directory(ec)) continue;
+    // A FIFO would block the read or never end, a device likewise: refused, as they are when
+    // named as a source, rather than left out of the product unsaid.
+    if (!it->is_regular_file(ec))
+      throw PackError(where + ": source " + Utf8Path(it->path()) + " is not a regular file");
     // "/" between names on every system, so that the order and the stored paths are the same.
     std::string name = Utf8Path(fs::relative(it->path(), folder));
     std::replace(name.begin(), name.end(), static_cast<char>(fs::path::preferred_separator), '/');

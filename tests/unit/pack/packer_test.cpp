@@ -208,6 +208,14 @@ TEST(Packer, RefusalsLeaveNothingBehind) {
          b.Write("m.txt", "C:\\a\tfile.txt\nC:\\b\tpipe\n");
        },
        "", 1, "m.txt:2: source pipe is not a regular file"},
+      {"FIFO inside a folder source",
+       [](Sandbox& b) {
+         b.Write("d/a.txt", "a");
+         b.Write("d/sub/z.txt", "z");
+         ASSERT_EQ(::mkfifo(b.Path("d/sub/pipe").c_str(), 0600), 0);
+         b.Write("m.txt", "C:\\a\tfile.txt\nC:\\d\td/\n");
+       },
+       "", 1, "m.txt:2: source d/sub/pipe is not a regular file"},
       {"stub is a FIFO",
        [](Sandbox& b) {
          fs::remove(b.Path("stub.exe"));
