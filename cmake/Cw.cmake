@@ -5,10 +5,16 @@ target_compile_options(cw_flags INTERFACE
   -Wall -Wextra -Wno-unused-parameter)
 target_include_directories(cw_flags INTERFACE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}")
 if(CW_WIN32)
+  # Objects carry both machine code and link-time-optimisation code: the stub links with
+  # link-time optimisation (cw_link_optimised), every other Windows program from the machine
+  # code (-fno-lto), so the tests link quickly. GCC 12's
+  # mingw needs one partition and no identical-code folding, or it stops with an internal error.
+  set(CW_WIN32_LTO -flto -ffat-lto-objects -flto-partition=one -fno-ipa-icf)
   target_compile_definitions(cw_flags INTERFACE
     WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601 STRICT)
-  target_compile_options(cw_flags INTERFACE -ffunction-sections -fdata-sections)
-  target_link_options(cw_flags INTERFACE -Wl,--gc-sections)
+  target_compile_options(cw_flags INTERFACE -ffunction-sections -fdata-sections ${CW_WIN32_LTO})
+  target_link_options(cw_flags INTERFACE -Wl,--gc-sections
+    "$<IF:$<BOOL:$<TARGET_PROPERTY:CW_LINK_OPTIMISED>>,${CW_WIN32_LTO},-fno-lto>")
 endif()
 if(CW_NATIVE AND CW_SANITIZE)
   target_compile_options(cw_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
@@ -40,3 +46,8 @@ macro(cw_use_gtest)
     endif()
   endif()
 endmacro()
+
+# Links a Windows program with link-time optimisation (its libraries are compiled for it).
+function(cw_link_optimised target)
+  set_target_properties(${target} PROPERTIES CW_LINK_OPTIMISED ON)
+endfunction()

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 dpkg-dev bzip2
   zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   wine wine32:i386 xvfb xauth
@@ -27,6 +27,23 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# zlib's sources for the Windows programs, from Debian's source package: built in the cross tree with
+# function sections (and link-time optimisation), so the stub keeps only the inflate code it calls.
+zlib_src=/usr/local/src/zlib
+if [ ! -f "$zlib_src/inflate.c" ] && [ "$(id -u)" = 0 ]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/lists/partial"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+    > "$work/sources.list"
+  apt_src=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o Dir::State::Lists="$work/lists" -o APT::Sandbox::User=root)
+  apt-get -q "${apt_src[@]}" update > /dev/null
+  (cd "$work" && apt-get -q "${apt_src[@]}" source zlib > /dev/null)
+  mkdir -p "$(dirname "$zlib_src")"
+  rm -rf "$zlib_src.new" && cp -r "$work"/zlib-1.*/ "$zlib_src.new" && mv "$zlib_src.new" "$zlib_src"
 fi
 
 # Locales the Wine tests run the installer under (Cyrillic code page, French decimal comma).
