@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "install/failures.h"
+#include "install/record.h"
 #include "install/wizard_view.h"
 #include "platform/platform.h"
 
@@ -23,6 +24,9 @@ struct Context {
   // installer's lies before its certificate table. Entries end there, or kTrailerSize bytes
   // before the end of the file when that is sooner.
   uint64_t trailer_at = UINT64_MAX;
+  // Where the files this installation creates are noted for the uninstaller (the folders it
+  // makes are noted by the recording file system in `platform`); nullptr: nowhere.
+  Record* record = nullptr;
 };
 
 }  // namespace install

@@ -101,6 +101,7 @@ void Extraction::Entry(int32_t i, std::string& name, bool& told) {
 
   const std::string destination = Destination(header.stored_path);
   name = destination;
+  PrepareDestination(c_, destination);
   if (!scratch_) scratch_ = std::make_unique<payload::EntryScratch>();
   const bool verified = payload::InflateEntryToFile(p_.files, compressed, compressed_size,
                                                     header.uncompressed_size, header.stored_crc,
@@ -123,7 +124,7 @@ void Extraction::Run() {
   view_.RepaintStatus(StatusLine::kFiles);
   // The progress page shows: the window answers again from here on.
   for (const char* subfolder : profile::kProductSubfolders) {
-    ForceDirectories(p_.files, view_.InstallFolder() + subfolder);
+    MakeFolder(c_, view_.InstallFolder() + subfolder);
     view_.RepaintWindow();
     Pump();
   }
@@ -173,25 +174,6 @@ void Extraction::Run() {
 }
 
 }  // namespace
-
-std::string DestinationFor(const std::string& stored_path, const std::string& install_folder,
-                           const std::string& system_folder) {
-  if (install_folder == profile::kDefaultInstallFolder) return stored_path;
-  const std::string name = payload::FileNamePart(stored_path);
-  for (const char* file : profile::kApplicationFiles) {
-    if (name == file) return install_folder + "\\" + name;
-  }
-  return system_folder + "\\" + name;
-}
-
-bool ForceDirectories(platform::FileSystem& files, const std::string& path) {
-  std::string dir = path;
-  while (!dir.empty() && dir.back() == '\\') dir.pop_back();
-  if (dir.size() < 3 || files.FolderExists(dir)) return true;
-  size_t cut = dir.find_last_of('\\');
-  if (cut != std::string::npos && !ForceDirectories(files, dir.substr(0, cut))) return false;
-  return files.CreateFolder(dir) || files.FolderExists(dir);
-}
 
 void RunExtraction(Context& context, Failures& failures) { Extraction(context, failures).Run(); }
 

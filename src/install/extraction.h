@@ -6,20 +6,11 @@
 #include <string>
 
 #include "install/context.h"
+#include "install/destination.h"
 #include "install/failures.h"
 #include "platform/platform.h"
 
 namespace install {
-
-// Where an entry with `stored_path` goes: the stored path itself when `install_folder` is the
-// default installation folder byte for byte; else install_folder + "\" + its file-name part when
-// that is one of the application files (exact case); else system_folder + "\" + file-name part.
-std::string DestinationFor(const std::string& stored_path, const std::string& install_folder,
-                           const std::string& system_folder);
-
-// Creates `path` and every missing folder above it; true when it exists afterwards. A drive root
-// such as "C:" counts as existing.
-bool ForceDirectories(platform::FileSystem& files, const std::string& path);
 
 // Compressed bytes are read in chunks of this size straight into the entry's buffer...
 inline constexpr size_t kReadChunkBytes = 256 * 1024;

@@ -37,7 +37,7 @@ void RunInstallation(Context& context) {
   Record record;
   RecordingPlatform recording(p, record);
   Context recorded{recording.view, context.view,        context.entry_count,
-                   context.payload_start, /*finish=*/{}, context.trailer_at};
+                   context.payload_start, /*finish=*/{}, context.trailer_at, &record};
   Failures failures;
   failures.programs = stopped.still_running;
   try {

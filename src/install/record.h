@@ -5,7 +5,8 @@
 //
 //   Cargowrighter uninstall record 1        first line, always
 //   Shortcut <full path of a link file>     each shortcut saved
-//   File <full path>                        each file created (written in full or in part)
+//   File <full path>                        each file created (written in full or in part), not
+//                                           one that was there and was replaced
 //   Folder <full path>                      each folder created, after the folder above it
 //   Settings <full path>                    the settings file, once written
 //   End <CRC-32, 8 hex digits>              last line: CRC-32 of every byte before "End"

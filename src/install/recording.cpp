@@ -27,12 +27,6 @@ class RecordingLink : public platform::ShellLink {
 
 }  // namespace
 
-std::unique_ptr<platform::File> RecordingFiles::Create(const std::string& path) {
-  std::unique_ptr<platform::File> file = inner_.Create(path);
-  AddOnce(record_.files, path);
-  return file;
-}
-
 bool RecordingFiles::CreateFolder(const std::string& path) {
   const bool created = inner_.CreateFolder(path);
   if (created) AddOnce(record_.folders, path);

@@ -1,7 +1,8 @@
 // The platform as the installation sees it while it runs: every call goes to the real one, and
-// what the installation makes is noted in its record on the way: each file created, each folder
-// created, each shortcut saved. (The settings file is written whenever the installation reaches
-// its end, which is when the record is kept.)
+// what the installation makes is noted in its record on the way: each folder created, each
+// shortcut saved. (Files are noted as their destinations are readied, PrepareDestination; the
+// settings file is written whenever the installation reaches its end, which is when the record
+// is kept.)
 #pragma once
 
 #include "install/record.h"
@@ -13,8 +14,6 @@ class RecordingFiles : public platform::ForwardingFileSystem {
  public:
   RecordingFiles(platform::FileSystem& inner, Record& record)
       : ForwardingFileSystem(inner), record_(record) {}
-  // A file that was created counts, also when writing it fails later: something of it is there.
-  std::unique_ptr<platform::File> Create(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
 
  private:

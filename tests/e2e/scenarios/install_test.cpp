@@ -54,6 +54,9 @@ bool SameNoCase(const std::wstring& a, const std::wstring& b) {
 // Where an entry ends up for the installation folder `folder`.
 std::wstring Destination(const std::wstring& stored, const std::wstring& folder) {
   if (folder == kDefaultFolder) return stored;
+  const std::wstring under = std::wstring(kDefaultFolder) + L"\\";
+  if (stored.size() > under.size() && SameNoCase(stored.substr(0, under.size()), under))
+    return folder + stored.substr(under.size() - 1);
   std::wstring name = FileNamePart(stored);
   for (const wchar_t* app : kAppFiles)
     if (name == app) return folder + L"\\" + name;

@@ -92,26 +92,41 @@ bool InOrder(const fake::Journal& journal, const std::vector<std::string>& prefi
 
 TEST(DestinationFor, FollowsTheFolderAndTheApplicationFileList) {
   const std::string sys = "C:\\WINDOWS\\system32";
+  const std::string other = "C:\\Games\\Glim";
   struct Case {
     std::string folder, stored, expected;
   } cases[] = {
       // The default folder: every stored path as it is, also outside the folder.
       {kFolder, kMainPath, kMainPath},
+      {kFolder, kFolder + "\\Docs\\Données été\\a.txt", kFolder + "\\Docs\\Données été\\a.txt"},
       {kFolder, "C:\\WINDOWS\\system32\\kelrun.exe", "C:\\WINDOWS\\system32\\kelrun.exe"},
       {kFolder, "D:\\anything\\else.dat", "D:\\anything\\else.dat"},
-      // The same folder in other case or with a trailing backslash is another folder.
+      // The same folder in other case or with a trailing backslash is another folder; what is
+      // stored under the default folder keeps its place below it.
       {"C:\\program files\\Vantorel\\Glimmerfold DEMO", kMainPath,
        "C:\\program files\\Vantorel\\Glimmerfold DEMO\\Glimfold.exe"},
       {kFolder + "\\", kMainPath, kFolder + "\\\\Glimfold.exe"},
-      // Another folder: listed names go there, anything else to the system folder.
-      {"C:\\Games\\Glim", kMainPath, "C:\\Games\\Glim\\Glimfold.exe"},
-      {"C:\\Games\\Glim", "X:guide-en.pdf", "C:\\Games\\Glim\\guide-en.pdf"},
-      {"C:\\Games\\Glim", "trayfind.bmp", "C:\\Games\\Glim\\trayfind.bmp"},
-      {"C:\\Games\\Glim", kFolder + "\\GLIMFOLD.EXE", sys + "\\GLIMFOLD.EXE"},
-      {"C:\\Games\\Glim", kFolder + "\\Iso\\disc.iso", sys + "\\disc.iso"},
-      {"C:\\Games\\Glim", kFolder + "\\Shared\\Gld.ico", "C:\\Games\\Glim\\Gld.ico"},
-      {"C:\\Games\\Glim", "C:\\WINDOWS\\system32\\kelrun.exe", sys + "\\kelrun.exe"},
-      {"C:\\Games\\Glim", "", sys + "\\"},
+      // Another folder: what is stored under the default folder goes to the same place under it,
+      // subfolders kept, whatever the names and the letter case of the stored folder.
+      {other, kMainPath, other + "\\Glimfold.exe"},
+      {other, kFolder + "\\GLIMFOLD.EXE", other + "\\GLIMFOLD.EXE"},
+      {other, kFolder + "\\Iso\\disc.iso", other + "\\Iso\\disc.iso"},
+      {other, kFolder + "\\Shared\\Gld.ico", other + "\\Shared\\Gld.ico"},
+      {other, kFolder + "\\Docs\\Données été\\a.txt", other + "\\Docs\\Données été\\a.txt"},
+      {other, "c:\\PROGRAM FILES\\vantorel\\glimmerfold demo\\x\\y.dat", other + "\\x\\y.dat"},
+      // A prefix that does not end at a "\\" is another folder.
+      {other, kFolder + "X\\Glimfold.exe", other + "\\Glimfold.exe"},
+      {other, kFolder + "X\\readme.txt", sys + "\\readme.txt"},
+      {other, kFolder, sys + "\\Glimmerfold DEMO"},
+      // Stored elsewhere: listed names (exact case) go into the folder, anything else into the
+      // system folder.
+      {other, "X:guide-en.pdf", other + "\\guide-en.pdf"},
+      {other, "trayfind.bmp", other + "\\trayfind.bmp"},
+      {other, "D:\\Elsewhere\\Gld.ico", other + "\\Gld.ico"},
+      {other, "D:\\Elsewhere\\GLD.ICO", sys + "\\GLD.ICO"},
+      {other, "C:\\Program Files\\Vantorel\\readme.txt", sys + "\\readme.txt"},
+      {other, "C:\\WINDOWS\\system32\\kelrun.exe", sys + "\\kelrun.exe"},
+      {other, "", sys + "\\"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(install::DestinationFor(c.stored, c.folder, sys), c.expected)
@@ -245,14 +260,21 @@ TEST(Installation, EveryStatusLineChangeIsRepaintedAtOnce) {
                                "window repaint"}));
 }
 
-TEST(Installation, OtherFolderGetsListedFilesAndTheRestGoesToTheSystemFolder) {
+TEST(Installation, OtherFolderKeepsTheTreeBelowItAndTheRestGoesToTheSystemFolder) {
   Engine e;
   const std::string folder = "C:\\Games\\Glim";
   e.view.folder = folder;
-  e.Install(BuildInstaller({{kMainPath, "main"}, {kIsoPath, "iso"}}));
+  e.Install(BuildInstaller({{kMainPath, "main"},
+                            {kIsoPath, "iso"},
+                            {kFolder + "\\Docs\\Été\\a.txt", "deep"},
+                            {kCompanionPath, "companion"}}));
   ASSERT_EQ(e.Run(), std::nullopt);
+  EXPECT_EQ(e.failures.files, std::vector<std::string>{});
   EXPECT_EQ(e.fakes.files.ReadFile(folder + "\\Glimfold.exe"), "main");
-  EXPECT_EQ(e.fakes.files.ReadFile("C:\\WINDOWS\\system32\\disc.iso"), "iso");
+  EXPECT_EQ(e.fakes.files.ReadFile(folder + "\\Iso\\disc.iso"), "iso");
+  EXPECT_EQ(e.fakes.files.ReadFile(folder + "\\Docs\\Été\\a.txt"), "deep");
+  EXPECT_EQ(e.fakes.files.ReadFile(kCompanionPath), "companion");
+  EXPECT_FALSE(e.fakes.files.FileExists("C:\\WINDOWS\\system32\\disc.iso"));
   EXPECT_TRUE(e.fakes.files.FolderExists(folder + "\\Iso"));
   EXPECT_TRUE(e.fakes.files.FolderExists(folder + "\\Shared"));
   EXPECT_EQ(e.fakes.files.ReadFile(kMainPath), std::nullopt);
@@ -374,9 +396,10 @@ TEST(Installation, FaultMatrix) {
       {"destination locked",
        [](Engine& e, BuiltInstaller&) { e.fakes.files.locked.insert(kMainPath); },
        std::nullopt, {kMainPath}, {}, 3, 7},
-      {"destination folder missing",
-       [](Engine&, BuiltInstaller& b) {
+      {"destination folder cannot be made",
+       [](Engine& e, BuiltInstaller& b) {
          b = BuildInstaller({{"C:\\Nowhere\\x.dat", "x"}, {kMainPath, "main"}});
+         e.fakes.files.uncreatable_folders.insert("C:\\Nowhere");
        },
        std::nullopt, {"C:\\Nowhere\\x.dat"}, {}, 2, 7},
       {"written file cannot be read back",

@@ -120,6 +120,57 @@ TEST(LeftByInstallation, AnInstallationOverAnEarlierOneKeepsItsRecord) {
   EXPECT_NE(std::find(files.begin(), files.end(), kDefault + "\\Glimfold.exe"), files.end());
 }
 
+// A file that was there before is not the installation's to remove, unless an earlier
+// installation of ours created it; the folders of a product's tree are made, and recorded, with
+// their parents.
+TEST(LeftByInstallation, CreatedFilesAndMadeFoldersAreRecordedReplacedAndFoundOnesAreNot) {
+  const std::string other = "C:\\Games\\Glimmerfold";
+  const std::string kelrun = "C:\\WINDOWS\\system32\\kelrun.exe";
+  Engine e;
+  e.fakes.files.MakeFolders("C:\\Program Files");
+  e.fakes.files.WriteFile(kelrun, "someone else's");
+  e.fakes.files.MakeFolders(other + "\\Docs");  // there before: found, not made
+  std::vector<PayloadFile> product = Product();
+  product.push_back({kDefault + "\\Docs\\Données été\\a.txt", "deep"});
+  e.Install(BuildInstaller(product));
+  ASSERT_EQ(e.Run(), std::nullopt);
+  install::Record first = RecordOf(e);
+  EXPECT_EQ(first.files, (std::vector<std::string>{kDefault + "\\Glimfold.exe",
+                                                   kDefault + "\\guide-en.pdf",
+                                                   kDefault + "\\Docs\\Données été\\a.txt"}))
+      << "kelrun.exe was there: replaced, not created";
+  EXPECT_EQ(std::vector<std::string>(first.folders.begin(), first.folders.begin() + 6),
+            (std::vector<std::string>{"C:\\Program Files\\Vantorel", kDefault, kDefault + "\\Iso",
+                                      kDefault + "\\Shared", kDefault + "\\Docs",
+                                      kDefault + "\\Docs\\Données été"}));
+
+  // The second installation, into another folder over the first: what the first created and
+  // the second replaces is still ours.
+  e.view.folder = other;
+  ASSERT_EQ(e.Run(), std::nullopt);
+  e.view.folder = kDefault;
+  ASSERT_EQ(e.Run(), std::nullopt);  // the third replaces every file of the first
+  install::Record third = RecordOf(e);
+  for (const std::string& f : first.files) {
+    EXPECT_NE(std::find(third.files.begin(), third.files.end(), f), third.files.end()) << f;
+  }
+  EXPECT_EQ(std::find(third.files.begin(), third.files.end(), kelrun), third.files.end());
+  EXPECT_EQ(std::find(third.folders.begin(), third.folders.end(), other + "\\Docs"),
+            third.folders.end()) << "found, not made";
+  EXPECT_NE(std::find(third.folders.begin(), third.folders.end(), other + "\\Docs\\Données été"),
+            third.folders.end());
+
+  e.fakes.registry.keys[profile::kUninstallKey];
+  vcl::HeadlessBackend backend;
+  vcl::Application app(backend);
+  YesDialogs dialogs;
+  uninstall::RunUninstaller(e.platform, app, dialogs);
+  EXPECT_EQ(e.fakes.files.ReadFile(kelrun), "companion") << "not ours to remove";
+  EXPECT_TRUE(e.fakes.files.FolderExists(other + "\\Docs"));
+  EXPECT_FALSE(e.fakes.files.FolderExists(other + "\\Docs\\Données été"));
+  EXPECT_FALSE(e.fakes.files.FolderExists(kDefault));
+}
+
 TEST(LeftByInstallation, UninstallingGivesTheMachineBackButForTheUsersFile) {
   for (const char* folder : {profile::kDefaultInstallFolder, "C:\\Games\\Glimmerfold"}) {
     SCOPED_TRACE(folder);

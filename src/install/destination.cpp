@@ -1,0 +1,55 @@
+#include "install/destination.h"
+
+#include "install/record.h"
+#include "payload/layout.h"
+#include "profile/profile.h"
+
+namespace install {
+
+std::string DestinationFor(const std::string& stored_path, const std::string& install_folder,
+                           const std::string& system_folder) {
+  const std::string default_folder = profile::kDefaultInstallFolder;
+  if (install_folder == default_folder) return stored_path;
+  if (stored_path.size() > default_folder.size() + 1 &&
+      stored_path[default_folder.size()] == '\\' &&
+      SamePath(stored_path.substr(0, default_folder.size()), default_folder)) {
+    return install_folder + stored_path.substr(default_folder.size());
+  }
+  const std::string name = payload::FileNamePart(stored_path);
+  for (const char* file : profile::kApplicationFiles) {
+    if (name == file) return install_folder + "\\" + name;
+  }
+  return system_folder + "\\" + name;
+}
+
+bool ForceDirectories(platform::FileSystem& files, const std::string& path) {
+  std::string dir = path;
+  while (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  if (dir.size() < 3 || files.FolderExists(dir)) return true;
+  size_t cut = dir.find_last_of('\\');
+  if (cut != std::string::npos && !ForceDirectories(files, dir.substr(0, cut))) return false;
+  return files.CreateFolder(dir) || files.FolderExists(dir);
+}
+
+bool MakeFolder(Context& context, const std::string& folder) {
+  try {
+    return ForceDirectories(context.platform.files, folder);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void PrepareDestination(Context& context, const std::string& destination) {
+  const size_t cut = destination.find_last_of('\\');
+  if (cut == std::string::npos) return;
+  MakeFolder(context, destination.substr(0, cut));
+  if (!context.record) return;
+  try {
+    if (context.platform.files.KindOf(destination) == platform::PathKind::kNone) {
+      AddOnce(context.record->files, destination);
+    }
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace install
