@@ -18,6 +18,16 @@ namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
+// The application's message pump, which the uninstaller keeps its window answering by.
+class AppPump : public install::MessagePump {
+ public:
+  explicit AppPump(vcl::Application& app) : app_(app) {}
+  void HandlePendingMessages() override { app_.ProcessMessages(); }
+
+ private:
+  vcl::Application& app_;
+};
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Before anything can load a DLL: never from the installer's own (download) folder.
   platform::RestrictDllSearchToSystemFolder();
@@ -28,8 +38,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (uninstall::StartedAsUninstaller(platform.system.ModuleFileName())) {
     app.SetTitle(profile::kProductDisplayName);
     uninstall::Win32Dialogs dialogs;
+    AppPump pump(app);
     try {
-      uninstall::RunUninstaller(platform.view, app, dialogs);
+      uninstall::RunUninstaller(platform.view, pump, dialogs);
     } catch (const std::exception& e) {
       app.ShowException(e);
     }

@@ -1,5 +1,6 @@
 #include "install/destination.h"
 
+#include "install/paths.h"
 #include "install/record.h"
 #include "payload/layout.h"
 #include "profile/profile.h"

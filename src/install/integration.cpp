@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "install/settings_file.h"
 #include "install/texts.h"
 #include "profile/profile.h"
 
@@ -19,13 +20,13 @@ class Integration {
       : view_(context.view),
         p_(context.platform),
         failures_(failures),
-        settings_file_(p_.system.WindowsFolder() + profile::kSettingsFile) {}
+        settings_file_(SettingsFilePath(p_.system.WindowsFolder())) {}
 
   void Run();
 
  private:
-  void WriteSetting(const std::string& section, const std::string& key, const std::string& value) {
-    if (!p_.ini.WriteString(settings_file_, section, key, value)) {
+  void WriteSetting(Setting setting, const std::string& value) {
+    if (!p_.ini.WriteString(settings_file_, setting.section, setting.key, value)) {
       throw cw::Error("Unable to write to " + settings_file_);
     }
   }
@@ -52,7 +53,7 @@ class Integration {
     std::string link_path = *folder + row.link_path;
     Answer();
     if (!complete || !link.Save(link_path)) failures_.shortcuts.push_back(link_path);
-    WriteSetting("ShortCut", row.settings_key, link_path);
+    WriteSetting(ShortcutSetting(row), link_path);
   }
 
   // The window answers before each shortcut is saved and after each step: the shell takes some
@@ -104,10 +105,10 @@ void Integration::Run() {
   link.reset();
 
   const std::optional<profile::Language> language = view_.ChosenLanguage();
-  if (language == profile::Language::kEnglish) WriteSetting("Language", "Lang", "English");
-  if (language == profile::Language::kFrench) WriteSetting("Language", "Lang", "Francais");
+  if (language == profile::Language::kEnglish) WriteSetting(kLanguageSetting, kEnglishValue);
+  if (language == profile::Language::kFrench) WriteSetting(kLanguageSetting, kFrenchValue);
   Step(6);
-  WriteSetting("AppPath", "Path", view_.InstallFolder());
+  WriteSetting(kInstallFolderSetting, view_.InstallFolder());
 
   SetStatusInLanguage(view_, StatusLine::kSteps, kRegistryText, RepaintAfterEachTest::kWindow);
   DelayWithMessages(view_, p_.clock, 0);

@@ -1,6 +1,6 @@
 #include "install/processes.h"
 
-#include "install/record.h"
+#include "install/paths.h"
 #include "payload/layout.h"
 #include "profile/profile.h"
 

@@ -1,5 +1,6 @@
 #include "install/record.h"
 
+#include "install/paths.h"
 #include "payload/crc32.h"
 #include "payload/reader.h"
 #include "profile/profile.h"
@@ -20,8 +21,6 @@ constexpr Tag kTags[] = {{"Shortcut", &Record::shortcuts},
                          {"Folder", &Record::folders},
                          {"Settings", &Record::settings}};
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 // The CRC-32 of `size` bytes as eight upper-case hex digits. (No printf: the stub would carry
 // the whole of it.)
 struct Hex8 {
@@ -33,21 +32,6 @@ struct Hex8 {
 };
 
 }  // namespace
-
-bool SamePath(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-void AddOnce(std::vector<std::string>& list, const std::string& path) {
-  for (const std::string& p : list) {
-    if (SamePath(p, path)) return;
-  }
-  list.push_back(path);
-}
 
 void MergeRecord(Record& into, const Record& earlier) {
   for (const Tag& tag : kTags) {

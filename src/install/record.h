@@ -33,11 +33,6 @@ struct Record {
   }
 };
 
-// Whether two paths name the same item: equal but for the letter case of a-z, as Windows
-// compares names.
-bool SamePath(const std::string& a, const std::string& b);
-// Appends `path` unless `list` holds it already (SamePath).
-void AddOnce(std::vector<std::string>& list, const std::string& path);
 // Adds every item of `earlier` that `into` lacks, after `into`'s own: an installation over an
 // earlier one keeps what the earlier one made.
 void MergeRecord(Record& into, const Record& earlier);

@@ -1,5 +1,7 @@
 #include "install/recording.h"
 
+#include "install/paths.h"
+
 namespace install {
 namespace {
 

@@ -2,8 +2,9 @@
 
 #include <memory>
 
+#include "install/paths.h"
+#include "install/settings_file.h"
 #include "payload/reader.h"
-#include "profile/profile.h"
 
 namespace install {
 namespace {
@@ -86,7 +87,7 @@ void LeaveUninstaller(platform::Platform& platform, uint32_t payload_start, Reco
     failures.files.push_back(uninstaller);
   }
   // Reached only when every settings value was written.
-  AddOnce(record.settings, windows + profile::kSettingsFile);
+  AddOnce(record.settings, SettingsFilePath(windows));
   const std::string record_path = RecordPath(windows);
   Record earlier;
   if (ReadRecord(platform.files, record_path, earlier) == RecordState::kRead) {

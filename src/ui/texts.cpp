@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "install/name_list.h"
 #include "ui/find_control.h"
 
 namespace ui {
@@ -101,33 +102,6 @@ std::optional<Language> ChosenLanguage(const vcl::RadioButton& english,
   return language;
 }
 
-void AppendNameList(Language language, const TextPair& intro,
-                    const std::vector<std::string>& names, std::string& out) {
-  if (names.empty()) return;
-  if (!out.empty()) out += "\n\n";
-  out += intro.In(language);
-  const size_t listed = names.size() < kFailureReportListed ? names.size() : kFailureReportListed;
-  for (size_t i = 0; i < listed; ++i) out += "\n" + ShownName(names[i]);
-  if (names.size() > listed) {
-    out += "\n";
-    out += kMorePrefix.In(language);
-    out += std::to_string(names.size() - listed);
-    out += kMoreSuffix.In(language);
-  }
-}
-
-std::string ShownName(const std::string& name) {
-  std::string shown = name;
-  for (char& c : shown) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127 || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
-      c = '?';
-  }
-  if (shown.size() <= kShownNameMax) return shown;
-  constexpr size_t kHead = 30, kCut = 3, kTail = kShownNameMax - kHead - kCut;
-  return shown.substr(0, kHead) + "..." + shown.substr(shown.size() - kTail);
-}
-
 std::string FailureReport(Language language, const install::Failures& failures) {
   const auto pick = [language](const TextPair& t) { return t.In(language); };
   std::vector<std::string> files = failures.files;
@@ -140,13 +114,13 @@ std::string FailureReport(Language language, const install::Failures& failures) 
     files.push_back(entries + pick(kUnreadEntriesOf));
   }
   std::string out;
-  AppendNameList(language, kNotEndedIntro, failures.programs, out);
-  AppendNameList(language, kFailedFilesIntro, files, out);
+  install::AppendNameList(language, kNotEndedIntro, failures.programs, out);
+  install::AppendNameList(language, kFailedFilesIntro, files, out);
   if (failures.damaged_after > 0) {
     if (!out.empty()) out += "\n\n";
     out += pick(kDamagedAfter) + std::to_string(failures.damaged_after) + pick(kDamagedAfterEnd);
   }
-  AppendNameList(language, kFailedShortcutsIntro, failures.shortcuts, out);
+  install::AppendNameList(language, kFailedShortcutsIntro, failures.shortcuts, out);
   return out;
 }
 

@@ -97,9 +97,6 @@ inline constexpr TextPair kFailedFilesIntro = {"These files could not be install
                                                "Ces fichiers n'ont pas pu être installés :"};
 inline constexpr TextPair kFailedShortcutsIntro = {"These shortcuts could not be created:",
                                                    "Ces raccourcis n'ont pas pu être créés :"};
-// Followed by the number of names left out, then kMoreSuffix.
-inline constexpr TextPair kMorePrefix = {"... and ", "... et "};
-inline constexpr TextPair kMoreSuffix = {" more", " de plus"};
 // Entries of the installer file that could not be read: "entry 3 of the installer file",
 // "entries 4 to 6 of the installer file".
 inline constexpr TextPair kUnreadEntry = {"entry ", "élément "};
@@ -116,30 +113,10 @@ inline constexpr TextPair kNotEndedIntro = {"These programs could not be ended:"
 inline constexpr TextPair kCompletedWithErrors = {"The installation ended with errors.",
                                                   "Installation terminée avec des erreurs."};
 
-}  // namespace ui
-
-namespace ui {
-
-// How many names of each list the failure report shows before "... and N more".
-inline constexpr size_t kFailureReportListed = 15;
-// Names longer than this many characters are shown cut in the middle, "C:\Pro...\file.dll".
-inline constexpr size_t kShownNameMax = 100;
-
-// `name` as the user is shown it: every byte that Windows-1252 does not print (below 32, 127 and
-// the five unassigned 81 8D 8F 90 9D) becomes "?", and a name longer than kShownNameMax keeps
-// its beginning and its end around "...", kShownNameMax characters in all. Never fails.
-std::string ShownName(const std::string& name);
-
-// Appends, after a blank line when `out` holds something, `intro` and the first
-// kFailureReportListed of `names`, one a line, each shown by ShownName, then "... and N more";
-// nothing when `names` is empty. Never fails.
-void AppendNameList(Language language, const TextPair& intro,
-                    const std::vector<std::string>& names, std::string& out);
-
 // The message that tells the user which companion programs could not be ended, which destination
 // files (then the entries of the installer file that could not be read) failed, after which entry
 // the installer file is damaged, and which shortcuts failed, in `language`; a list that is empty
-// is left out, every name is shown by ShownName. Never fails.
+// is left out, every name is shown by install::ShownName. Never fails.
 std::string FailureReport(Language language, const install::Failures& failures);
 
 }  // namespace ui

@@ -1,8 +1,10 @@
 #include "uninstall/texts.h"
 
+#include "install/name_list.h"
+
 namespace uninstall {
 
-std::string FinalMessage(ui::Language language, bool record_damaged,
+std::string FinalMessage(Language language, bool record_damaged,
                          const std::vector<std::string>& at_restart,
                          const std::vector<std::string>& left) {
   std::string out;
@@ -11,8 +13,8 @@ std::string FinalMessage(ui::Language language, bool record_damaged,
     out += "\n\n";
   }
   out += kRemoved.In(language);
-  ui::AppendNameList(language, kAtRestartIntro, at_restart, out);
-  ui::AppendNameList(language, kLeftIntro, left, out);
+  install::AppendNameList(language, kAtRestartIntro, at_restart, out);
+  install::AppendNameList(language, kLeftIntro, left, out);
   return out;
 }
 

@@ -5,41 +5,44 @@
 #include <string>
 #include <vector>
 
-#include "ui/texts.h"
+#include "profile/language.h"
 
 namespace uninstall {
 
-inline constexpr ui::TextPair kCaption = {"Glimmerfold DEMO uninstallation",
-                                          "Désinstallation de Glimmerfold DEMO"};
-inline constexpr ui::TextPair kQuestion = {
+using profile::Language;
+using profile::TextPair;
+
+inline constexpr TextPair kCaption = {"Glimmerfold DEMO uninstallation",
+                                      "Désinstallation de Glimmerfold DEMO"};
+inline constexpr TextPair kQuestion = {
     "Are you sure to remove Glimmerfold DEMO and all its components?",
     "Êtes-vous certain de vouloir supprimer Glimmerfold DEMO et tous ses composants ?"};
 // The two answers of the question, and the button of the last message.
-inline constexpr ui::TextPair kYes = {"Yes", "Oui"};
-inline constexpr ui::TextPair kNo = {"No", "Non"};
-inline constexpr ui::TextPair kOk = {"OK", "OK"};
+inline constexpr TextPair kYes = {"Yes", "Oui"};
+inline constexpr TextPair kNo = {"No", "Non"};
+inline constexpr TextPair kOk = {"OK", "OK"};
 
-inline constexpr ui::TextPair kNothingInstalled = {
+inline constexpr TextPair kNothingInstalled = {
     "Glimmerfold DEMO is not installed on this computer. Nothing was changed.",
     "Glimmerfold DEMO n'est pas installé sur cet ordinateur. Rien n'a été modifié."};
-inline constexpr ui::TextPair kRecordDamaged = {
+inline constexpr TextPair kRecordDamaged = {
     "The record of the installation was missing or damaged: only the items named by the "
     "settings file and by the product's own list were removed.",
     "Le relevé de l'installation était absent ou endommagé : seuls les éléments nommés par le "
     "fichier de paramètres et par la liste du produit ont été supprimés."};
-inline constexpr ui::TextPair kRemoved = {"Glimmerfold DEMO was removed from your computer.",
-                                          "Glimmerfold DEMO a été supprimé de votre ordinateur."};
-inline constexpr ui::TextPair kAtRestartIntro = {
+inline constexpr TextPair kRemoved = {"Glimmerfold DEMO was removed from your computer.",
+                                      "Glimmerfold DEMO a été supprimé de votre ordinateur."};
+inline constexpr TextPair kAtRestartIntro = {
     "These items are in use; they will go when you restart your computer:",
     "Ces éléments sont utilisés ; ils seront supprimés au redémarrage de votre ordinateur :"};
-inline constexpr ui::TextPair kLeftIntro = {
+inline constexpr TextPair kLeftIntro = {
     "These items could not be removed; remove them by hand:",
     "Ces éléments n'ont pas pu être supprimés ; supprimez-les vous-même :"};
 
-// The last message: removed, then the items that were not under their headings (each list shows
-// its first ui::kFailureReportListed names, then "... and N more"), preceded by kRecordDamaged
-// when the record could not be used.
-std::string FinalMessage(ui::Language language, bool record_damaged,
+// The last message: removed, then the items that were not under their headings (each list
+// shows its first install::kFailureReportListed names, then "... and N more"), preceded by
+// kRecordDamaged when the record could not be used.
+std::string FinalMessage(Language language, bool record_damaged,
                          const std::vector<std::string>& at_restart,
                          const std::vector<std::string>& left);
 

@@ -3,24 +3,16 @@
 #include <algorithm>
 #include <optional>
 
+#include "install/paths.h"
 #include "install/processes.h"
+#include "install/settings_file.h"
 #include "profile/profile.h"
 #include "uninstall/texts.h"
 
 namespace uninstall {
-// The application's message pump, as stopping the product's programs takes one. (Outside the
-// unnamed namespace: its type name is kept in the program, and shorter so.)
-class AppPump : public install::MessagePump {
- public:
-  explicit AppPump(vcl::Application& app) : app_(app) {}
-  void HandlePendingMessages() override { app_.ProcessMessages(); }
-
- private:
-  vcl::Application& app_;
-};
-
 namespace {
 
+using install::ReadSetting;
 using install::SamePath;
 using platform::PathKind;
 
@@ -47,20 +39,20 @@ size_t Depth(const std::string& path) {
 
 class Removal {
  public:
-  Removal(platform::Platform& platform, vcl::Application& app, Outcome& outcome)
+  Removal(platform::Platform& platform, install::MessagePump& pump, Outcome& outcome)
       : p_(platform),
-        app_(app),
+        pump_(pump),
         out_(outcome),
         windows_(platform.system.WindowsFolder()),
         system_(platform.system.SystemFolder()),
-        settings_file_(windows_ + profile::kSettingsFile) {
+        settings_file_(install::SettingsFilePath(windows_)) {
     for (platform::SpecialFolder f :
          {platform::SpecialFolder::kDesktopDirectory, platform::SpecialFolder::kPrograms}) {
       if (std::optional<std::string> path = p_.shell.SpecialFolderPath(f)) {
         shell_folders_.push_back(*path);
       }
     }
-    install_folder_ = p_.ini.ReadString(settings_file_, "AppPath", "Path");
+    install_folder_ = ReadSetting(p_.ini, settings_file_, install::kInstallFolderSetting);
   }
 
   void Run(const install::Record& record) {
@@ -94,7 +86,7 @@ class Removal {
   }
 
  private:
-  void Pump() { app_.ProcessMessages(); }
+  void Pump() { pump_.HandlePendingMessages(); }
 
   bool InShellFolder(const std::string& path) const {
     for (const std::string& folder : shell_folders_) {
@@ -152,7 +144,7 @@ class Removal {
   }
 
   platform::Platform& p_;
-  vcl::Application& app_;
+  install::MessagePump& pump_;
   Outcome& out_;
   const std::string windows_, system_, settings_file_;
   std::vector<std::string> shell_folders_;
@@ -171,21 +163,22 @@ bool StartedAsUninstaller(const std::string& module_file) {
          (at == 0 || module_file[at - 1] == '\\' || module_file[at - 1] == ':');
 }
 
-ui::Language InstallationLanguage(platform::Platform& platform) {
-  const std::string lang = platform.ini.ReadString(
-      platform.system.WindowsFolder() + profile::kSettingsFile, "Language", "Lang");
-  return lang == "Francais" ? ui::Language::kFrench : ui::Language::kEnglish;
+Language InstallationLanguage(platform::Platform& platform) {
+  const std::string lang =
+      ReadSetting(platform.ini, install::SettingsFilePath(platform.system.WindowsFolder()),
+                  install::kLanguageSetting);
+  return lang == install::kFrenchValue ? Language::kFrench : Language::kEnglish;
 }
 
 void AddFromSettingsAndProfile(platform::Platform& platform, install::Record& record) {
-  const std::string settings = platform.system.WindowsFolder() + profile::kSettingsFile;
+  const std::string settings = install::SettingsFilePath(platform.system.WindowsFolder());
   // `folder` followed by `name`, once in `list`.
   const auto add = [](std::vector<std::string>& list, const std::string& folder, const char* name) {
     install::AddOnce(list, folder + name);
   };
 
   for (const profile::Shortcut& row : profile::kShortcuts) {
-    const std::string link = platform.ini.ReadString(settings, "ShortCut", row.settings_key);
+    const std::string link = ReadSetting(platform.ini, settings, install::ShortcutSetting(row));
     if (!link.empty()) add(record.shortcuts, link, "");
     std::optional<std::string> folder = platform.shell.SpecialFolderPath(
         row.folder == profile::LinkFolder::kDesktop ? platform::SpecialFolder::kDesktopDirectory
@@ -194,7 +187,7 @@ void AddFromSettingsAndProfile(platform::Platform& platform, install::Record& re
   }
 
   std::vector<std::string> install_folders;
-  const std::string path = platform.ini.ReadString(settings, "AppPath", "Path");
+  const std::string path = ReadSetting(platform.ini, settings, install::kInstallFolderSetting);
   if (!path.empty()) install_folders.push_back(path);
   const std::string default_folder = profile::kDefaultInstallFolder;
   install::AddOnce(install_folders, default_folder);
@@ -217,9 +210,9 @@ void AddFromSettingsAndProfile(platform::Platform& platform, install::Record& re
   add(record.settings, settings, "");
 }
 
-Outcome RunUninstaller(platform::Platform& platform, vcl::Application& app, Dialogs& dialogs) {
+Outcome RunUninstaller(platform::Platform& platform, install::MessagePump& pump, Dialogs& dialogs) {
   Outcome outcome;
-  const ui::Language language = InstallationLanguage(platform);
+  const Language language = InstallationLanguage(platform);
   outcome.language = language;
   const std::string caption = kCaption.In(language);
   const std::string windows = platform.system.WindowsFolder();
@@ -238,13 +231,12 @@ Outcome RunUninstaller(platform::Platform& platform, vcl::Application& app, Dial
     return outcome;
   }
 
-  AppPump pump(app);
   install::StopProductPrograms(platform.processes, platform.clock, pump);
   if (state != install::RecordState::kRead) {
     outcome.record_damaged = true;
     AddFromSettingsAndProfile(platform, record);  // nothing was read into it
   }
-  Removal(platform, app, outcome).Run(record);
+  Removal(platform, pump, outcome).Run(record);
   outcome.kind = Outcome::Kind::kRemoved;
   dialogs.Tell(language, caption,
                FinalMessage(language, outcome.record_damaged, outcome.at_restart, outcome.left));

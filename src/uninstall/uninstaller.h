@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "install/record.h"
+#include "install/wizard_view.h"
 #include "platform/platform.h"
-#include "ui/texts.h"
-#include "vcl/vcl.h"
+#include "profile/language.h"
 
 namespace uninstall {
+
+using profile::Language;
 
 // The uninstaller's two boxes, worded in the installation's language.
 class Dialogs {
@@ -18,15 +20,15 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // A question with the buttons Yes and No (Oui and Non in French); true for Yes, false for No
   // or the close box.
-  virtual bool Ask(ui::Language language, const std::string& caption, const std::string& text) = 0;
+  virtual bool Ask(Language language, const std::string& caption, const std::string& text) = 0;
   // A message with one button, OK.
-  virtual void Tell(ui::Language language, const std::string& caption, const std::string& text) = 0;
+  virtual void Tell(Language language, const std::string& caption, const std::string& text) = 0;
 };
 
 struct Outcome {
   enum class Kind { kNothingInstalled, kDeclined, kRemoved };
   Kind kind = Kind::kNothingInstalled;
-  ui::Language language = ui::Language::kEnglish;
+  Language language = Language::kEnglish;
   bool record_damaged = false;          // removed what the settings file and the profile name
   std::vector<std::string> at_restart;  // in use: the system removes them at the next start
   std::vector<std::string> left;        // neither removed nor scheduled
@@ -38,7 +40,7 @@ bool StartedAsUninstaller(const std::string& module_file);
 
 // The language of the installation: the settings file's "Lang"; English unless it says
 // "Francais".
-ui::Language InstallationLanguage(platform::Platform& platform);
+Language InstallationLanguage(platform::Platform& platform);
 
 // What the settings file and the product profile name, for a record that is missing or damaged:
 // the shortcuts (the settings file's and the profile's), the application files in the recorded
@@ -53,7 +55,7 @@ void AddFromSettingsAndProfile(platform::Platform& platform, install::Record& re
 // first), the settings file, the record, the uninstaller's own file (at restart, it is running)
 // and the uninstall entry last; tells the outcome. Only recorded items within the installation's
 // places are touched; a recorded path that holds a folder is left alone. Messages are handled
-// between items through `app`. Never throws by itself; exceptions of the pump pass.
-Outcome RunUninstaller(platform::Platform& platform, vcl::Application& app, Dialogs& dialogs);
+// between items through `pump`. Never throws by itself; exceptions of the pump pass.
+Outcome RunUninstaller(platform::Platform& platform, install::MessagePump& pump, Dialogs& dialogs);
 
 }  // namespace uninstall

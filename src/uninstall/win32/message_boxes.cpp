@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/text1252.h"
 #include "uninstall/texts.h"
-#include "vcl/win32/text1252.h"
 
 namespace uninstall {
 namespace {
@@ -32,8 +32,8 @@ int Box(const std::string& caption, const std::string& text, UINT type, const Ca
   t_captions = &captions;
   t_hook = SetWindowsHookExA(WH_CBT, CaptionButtons, nullptr, GetCurrentThreadId());
   // Wide, so that the accents are right whatever the system's code page.
-  int answer = MessageBoxW(nullptr, vcl::win32::Widen(text).c_str(),
-                           vcl::win32::Widen(caption).c_str(), type | MB_SETFOREGROUND);
+  int answer = MessageBoxW(nullptr, platform::Widen(text).c_str(),
+                           platform::Widen(caption).c_str(), type | MB_SETFOREGROUND);
   if (t_hook != nullptr) UnhookWindowsHookEx(t_hook);
   t_hook = nullptr;
   t_captions = nullptr;
@@ -42,16 +42,16 @@ int Box(const std::string& caption, const std::string& text, UINT type, const Ca
 
 }  // namespace
 
-bool Win32Dialogs::Ask(ui::Language language, const std::string& caption,
+bool Win32Dialogs::Ask(Language language, const std::string& caption,
                        const std::string& text) {
-  const Captions captions = {vcl::win32::Widen(kYes.In(language)),
-                             vcl::win32::Widen(kNo.In(language))};
+  const Captions captions = {platform::Widen(kYes.In(language)),
+                             platform::Widen(kNo.In(language))};
   return Box(caption, text, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, captions) == IDOK;
 }
 
-void Win32Dialogs::Tell(ui::Language language, const std::string& caption,
+void Win32Dialogs::Tell(Language language, const std::string& caption,
                         const std::string& text) {
-  const Captions captions = {vcl::win32::Widen(kOk.In(language)), L""};
+  const Captions captions = {platform::Widen(kOk.In(language)), L""};
   Box(caption, text, MB_OK | MB_ICONINFORMATION, captions);
 }
 

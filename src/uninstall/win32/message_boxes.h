@@ -10,8 +10,8 @@ namespace uninstall {
 // the close box and Escape answer, so closing the box says No.
 class Win32Dialogs : public Dialogs {
  public:
-  bool Ask(ui::Language language, const std::string& caption, const std::string& text) override;
-  void Tell(ui::Language language, const std::string& caption, const std::string& text) override;
+  bool Ask(Language language, const std::string& caption, const std::string& text) override;
+  void Tell(Language language, const std::string& caption, const std::string& text) override;
 };
 
 }  // namespace uninstall

@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 
-#include "vcl/win32/text1252.h"
+#include "platform/win32/text1252.h"
 
 namespace vcl::win32 {
 
@@ -18,11 +18,11 @@ std::optional<std::string> PickFolder(HWND owner, const std::wstring& title) {
   BOOL ok = SHGetPathFromIDListW(pidl, path);
   CoTaskMemFree(pidl);
   if (!ok || !path[0]) return std::nullopt;
-  if (auto exact = NarrowExact(path)) return exact;
+  if (auto exact = platform::NarrowExact(path)) return exact;
   wchar_t short_path[MAX_PATH] = {};
   DWORD n = GetShortPathNameW(path, short_path, MAX_PATH);
   if (n > 0 && n < MAX_PATH) {
-    if (auto exact = NarrowExact(short_path)) return exact;
+    if (auto exact = platform::NarrowExact(short_path)) return exact;
   }
   return std::nullopt;
 }

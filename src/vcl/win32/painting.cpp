@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vcl/win32/text1252.h"
+#include "platform/win32/text1252.h"
 
 namespace vcl::win32 {
 
@@ -23,7 +23,7 @@ HFONT Fonts::Get(const Font& f) {
   HFONT font = CreateFontW(-MulDiv(f.points, m_.dpi, 72), 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL,
                            FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                           Widen(f.name).c_str());
+                           platform::Widen(f.name).c_str());
   if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   fonts_.emplace(key, font);
   return font;
@@ -37,7 +37,7 @@ UINT LabelFlags(const Label& l) { return DT_LEFT | DT_EXPANDTABS | (l.word_wrap 
 RECT LabelRect(Label& l, PaintContext& ctx, HDC dc) {
   RECT r = ctx.metrics.Scaled(l.Bounds());
   if (!l.auto_size) return r;
-  std::wstring text = Widen(l.Caption());
+  std::wstring text = platform::Widen(l.Caption());
   HGDIOBJ old = SelectObject(dc, ctx.fonts.Get(l.font));
   RECT calc = r;
   if (!l.word_wrap) calc.right = calc.left + 32767;
@@ -61,7 +61,7 @@ void PaintLabel(HDC dc, Label& l, PaintContext& ctx) {
     FillRect(dc, &r, b);
     DeleteObject(b);
   }
-  std::wstring text = Widen(l.Caption());
+  std::wstring text = platform::Widen(l.Caption());
   if (text.empty()) return;
   HGDIOBJ old = SelectObject(dc, ctx.fonts.Get(l.font));
   SetBkMode(dc, TRANSPARENT);

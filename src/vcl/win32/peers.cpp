@@ -1,8 +1,8 @@
 #include "vcl/win32/peers.h"
 
+#include "platform/win32/text1252.h"
 #include "vcl/win32/backend_state.h"
 #include "vcl/win32/painting.h"
-#include "vcl/win32/text1252.h"
 
 namespace vcl::win32 {
 
@@ -23,7 +23,7 @@ void WindowPeer::Changed(Change what) {
   switch (what) {
     case Change::kCaption:
       setting_text = true;
-      SetWindowTextW(hwnd, Widen(c.Caption()).c_str());
+      SetWindowTextW(hwnd, platform::Widen(c.Caption()).c_str());
       setting_text = false;
       break;
     case Change::kEnabled:

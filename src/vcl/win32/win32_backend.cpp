@@ -9,15 +9,15 @@
 
 #undef MessageBox
 
+#include "platform/win32/text1252.h"
 #include "vcl/win32/backend_state.h"
 #include "vcl/win32/folder_picker.h"
 #include "vcl/win32/message_loop.h"
-#include "vcl/win32/text1252.h"
 #include "vcl/win32/window_creation.h"
 
 namespace vcl {
 
-using win32::Widen;
+using platform::Widen;
 using win32::WindowPeer;
 
 Win32Backend::Win32Backend(int dpi) : impl_(std::make_unique<Impl>(dpi)) {}

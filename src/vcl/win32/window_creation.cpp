@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win32/text1252.h"
 #include "vcl/win32/backend_state.h"
-#include "vcl/win32/text1252.h"
 #include "vcl/win32/window_procs.h"
 
 namespace vcl::win32 {
@@ -77,7 +77,7 @@ void CreateWindowed(Impl& impl, Control& c, HWND parent) {
   WindowPeer* p = peer.get();
   impl.peers[&c] = std::move(peer);
   RECT r = impl.metrics.Scaled(place);
-  HWND h = CreateWindowExW(ex, cls, Widen(c.Caption()).c_str(), style, r.left, r.top,
+  HWND h = CreateWindowExW(ex, cls, platform::Widen(c.Caption()).c_str(), style, r.left, r.top,
                            r.right - r.left, r.bottom - r.top, parent,
                            reinterpret_cast<HMENU>(UINT_PTR(impl.next_id++)), GetModuleHandleW(nullptr),
                            p);
@@ -91,7 +91,7 @@ void CreateWindowed(Impl& impl, Control& c, HWND parent) {
     SetWindowSubclass(h, ControlSubclass, kSubclassId, DWORD_PTR(p));
   }
   c.set_peer(p);
-  p->name_atom = GlobalAddAtomW(Widen(c.Name()).c_str());
+  p->name_atom = GlobalAddAtomW(platform::Widen(c.Name()).c_str());
   SetPropW(h, kNameProperty, reinterpret_cast<HANDLE>(UINT_PTR(p->name_atom)));
   SendMessageW(h, WM_SETFONT, WPARAM(impl.fonts.Get(c.font)), FALSE);
   if (c.kind() == Kind::kRadioButton && static_cast<RadioButton&>(c).Checked())
@@ -189,8 +189,8 @@ WindowPeer* EnsureWindows(Impl& impl, Form& form) {
   int x = work.left + std::max(0, (int(work.right - work.left) - w) / 2);
   int y = work.top + std::max(0, (int(work.bottom - work.top) - h) / 2);
   HWND owner = p->is_main ? impl.app_window : (impl.MainWindow() ? impl.MainWindow() : impl.app_window);
-  CreateWindowExW(ex, kFormClass, Widen(form.Caption()).c_str(), style, x, y, w, h, owner, nullptr,
-                  GetModuleHandleW(nullptr), p);
+  CreateWindowExW(ex, kFormClass, platform::Widen(form.Caption()).c_str(), style, x, y, w, h,
+                  owner, nullptr, GetModuleHandleW(nullptr), p);
   if (!p->hwnd) {
     impl.peers.erase(&form);
     return nullptr;

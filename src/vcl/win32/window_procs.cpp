@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/win32/text1252.h"
 #include "vcl/win32/backend_state.h"
 #include "vcl/win32/painting.h"
 #include "vcl/win32/peers.h"
-#include "vcl/win32/text1252.h"
 
 namespace vcl::win32 {
 
@@ -62,10 +62,10 @@ void Command(HWND child, UINT code) {
     }
     case Kind::kEdit:
       if (code == EN_CHANGE && !p->setting_text &&
-          !static_cast<Edit&>(c).UserTyped(NarrowLossy(WindowText(child)))) {
+          !static_cast<Edit&>(c).UserTyped(platform::NarrowLossy(WindowText(child)))) {
         // Refused (the form takes no input): the box shows what the model kept.
         p->setting_text = true;
-        SetWindowTextW(child, Widen(c.Caption()).c_str());
+        SetWindowTextW(child, platform::Widen(c.Caption()).c_str());
         p->setting_text = false;
       }
       return;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "install/name_list.h"
 #include "platform/error.h"
 
 namespace {
@@ -127,11 +128,11 @@ TEST(ShownName, PrintableAndCutInTheMiddle) {
       {std::string("C:\\a\x01\x1F\x7F\x81\x8D\x8F\x90\x9D" "b", 13), "C:\\a????????b"},
       {std::string("C:\\a\0b", 6), "C:\\a?b"},
       {long_name, long_name.substr(0, 30) + "..." + long_name.substr(long_name.size() - 67)},
-      {std::string(ui::kShownNameMax, 'x'), std::string(ui::kShownNameMax, 'x')},
+      {std::string(install::kShownNameMax, 'x'), std::string(install::kShownNameMax, 'x')},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ui::ShownName(c.name), c.shown) << c.name;
-    EXPECT_LE(ui::ShownName(c.name).size(), ui::kShownNameMax);
+    EXPECT_EQ(install::ShownName(c.name), c.shown) << c.name;
+    EXPECT_LE(install::ShownName(c.name).size(), install::kShownNameMax);
   }
   // And so in the report.
   install::Failures f;

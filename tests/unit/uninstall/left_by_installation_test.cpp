@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <set>
 
+#include "install/paths.h"
 #include "install/record.h"
 #include "install/uninstaller_image.h"
 #include "profile/profile.h"
 #include "tests/unit/install/fixture.h"
 #include "uninstall/uninstaller.h"
-#include "vcl/headless.h"
 
 namespace {
 
@@ -47,9 +47,15 @@ install::Record RecordOf(Engine& e) {
 
 class YesDialogs : public uninstall::Dialogs {
  public:
-  bool Ask(ui::Language, const std::string&, const std::string&) override { return true; }
-  void Tell(ui::Language, const std::string&, const std::string& text) override { told = text; }
+  bool Ask(uninstall::Language, const std::string&, const std::string&) override { return true; }
+  void Tell(uninstall::Language, const std::string&, const std::string& text) override {
+    told = text;
+  }
   std::string told;
+};
+
+struct NoMessages : install::MessagePump {
+  void HandlePendingMessages() override {}
 };
 
 TEST(LeftByInstallation, TheUninstallerIsTheProgramImageAndTheRecordListsWhatWasMade) {
@@ -161,10 +167,9 @@ TEST(LeftByInstallation, CreatedFilesAndMadeFoldersAreRecordedReplacedAndFoundOn
             third.folders.end());
 
   e.fakes.registry.keys[profile::kUninstallKey];
-  vcl::HeadlessBackend backend;
-  vcl::Application app(backend);
+  NoMessages pump;
   YesDialogs dialogs;
-  uninstall::RunUninstaller(e.platform, app, dialogs);
+  uninstall::RunUninstaller(e.platform, pump, dialogs);
   EXPECT_EQ(e.fakes.files.ReadFile(kelrun), "companion") << "not ours to remove";
   EXPECT_TRUE(e.fakes.files.FolderExists(other + "\\Docs"));
   EXPECT_FALSE(e.fakes.files.FolderExists(other + "\\Docs\\Données été"));
@@ -184,11 +189,10 @@ TEST(LeftByInstallation, UninstallingGivesTheMachineBackButForTheUsersFile) {
     e.fakes.registry.keys[profile::kUninstallKey];  // the entry, as written
     e.fakes.files.WriteFile(std::string(folder) + "\\Shared\\mine.txt", "the user's");
 
-    vcl::HeadlessBackend backend;
-    vcl::Application app(backend);
+    NoMessages pump;
     YesDialogs dialogs;
     e.fakes.files.locked.insert(kUninstaller);  // running
-    uninstall::Outcome out = uninstall::RunUninstaller(e.platform, app, dialogs);
+    uninstall::Outcome out = uninstall::RunUninstaller(e.platform, pump, dialogs);
     EXPECT_TRUE(out.left.empty());
     EXPECT_TRUE(out.at_restart.empty());
     std::set<std::string> expected = before;

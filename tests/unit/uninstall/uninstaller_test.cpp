@@ -9,7 +9,6 @@
 #include "platform/fake/fake_platform.h"
 #include "profile/profile.h"
 #include "uninstall/texts.h"
-#include "vcl/headless.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ constexpr char kDesktop[] = "C:\\Profile\\Desktop";
 
 struct Box {
   bool question;
-  ui::Language language;
+  uninstall::Language language;
   std::string caption, text;
 };
 
@@ -34,22 +33,29 @@ class FakeDialogs : public uninstall::Dialogs {
  public:
   bool answer = true;
   std::vector<Box> boxes;
-  bool Ask(ui::Language language, const std::string& caption, const std::string& text) override {
+  bool Ask(uninstall::Language language, const std::string& caption, const std::string& text) override {
     boxes.push_back({true, language, caption, text});
     return answer;
   }
-  void Tell(ui::Language language, const std::string& caption, const std::string& text) override {
+  void Tell(uninstall::Language language, const std::string& caption, const std::string& text) override {
     boxes.push_back({false, language, caption, text});
   }
 };
 
 struct Interrupted {};
 
+// The window's pump: calls `on_pump` (when set) each time the uninstaller handles messages.
+struct FakePump : install::MessagePump {
+  std::function<void()> on_pump;
+  void HandlePendingMessages() override {
+    if (on_pump) on_pump();
+  }
+};
+
 // A machine with Glimmerfold DEMO installed as the installer leaves it, and the uninstaller
 // about to run from the Windows folder.
 struct Machine {
-  vcl::HeadlessBackend backend;
-  vcl::Application app{backend};
+  FakePump pump;
   fake::FakePlatform fakes;
   FakeDialogs dialogs;
   install::Record record;
@@ -105,7 +111,7 @@ struct Machine {
   }
   void WriteRecord() { install::WriteRecord(fakes.files, kRecordFile, record); }
 
-  uninstall::Outcome Run() { return uninstall::RunUninstaller(fakes.platform, app, dialogs); }
+  uninstall::Outcome Run() { return uninstall::RunUninstaller(fakes.platform, pump, dialogs); }
 
   // Every file and folder of the machine, as Windows paths with "/" (drive letter first).
   std::set<std::string> Tree() const {
@@ -308,7 +314,7 @@ TEST(Uninstaller, NoOrClosingTheQuestionChangesNothing) {
   EXPECT_TRUE(m.EntryExists());
   EXPECT_TRUE(m.fakes.processes.terminated.empty());
   ASSERT_EQ(m.dialogs.boxes.size(), 1u);  // the question only
-  EXPECT_EQ(m.dialogs.boxes[0].language, ui::Language::kFrench);
+  EXPECT_EQ(m.dialogs.boxes[0].language, uninstall::Language::kFrench);
   EXPECT_EQ(m.dialogs.boxes[0].text, uninstall::kQuestion.french);
   EXPECT_EQ(m.dialogs.boxes[0].caption, uninstall::kCaption.french);
 }
@@ -348,7 +354,7 @@ TEST(Uninstaller, ASecondRunFinishesWhatAnInterruptedOneLeft) {
   {
     Machine m;
     m.Install(kOther);
-    m.backend.on_process_messages = [&] { ++points; };
+    m.pump.on_pump = [&] { ++points; };
     m.Run();
   }
   ASSERT_GT(points, 20);
@@ -357,11 +363,11 @@ TEST(Uninstaller, ASecondRunFinishesWhatAnInterruptedOneLeft) {
     Machine m;
     m.Install(kOther);
     int calls = 0;
-    m.backend.on_process_messages = [&] {
+    m.pump.on_pump = [&] {
       if (++calls == stop) throw Interrupted();
     };
     EXPECT_THROW(m.Run(), Interrupted);
-    m.backend.on_process_messages = nullptr;
+    m.pump.on_pump = nullptr;
     m.dialogs.boxes.clear();
     uninstall::Outcome second = m.Run();
     EXPECT_EQ(second.kind, uninstall::Outcome::Kind::kRemoved);
@@ -372,11 +378,11 @@ TEST(Uninstaller, ASecondRunFinishesWhatAnInterruptedOneLeft) {
 }
 
 TEST(Uninstaller, InstallationLanguageComesFromTheSettingsFile) {
-  const std::pair<const char*, ui::Language> cases[] = {
-      {"English", ui::Language::kEnglish},
-      {"Francais", ui::Language::kFrench},
-      {"francais", ui::Language::kEnglish},
-      {"", ui::Language::kEnglish},
+  const std::pair<const char*, uninstall::Language> cases[] = {
+      {"English", uninstall::Language::kEnglish},
+      {"Francais", uninstall::Language::kFrench},
+      {"francais", uninstall::Language::kEnglish},
+      {"", uninstall::Language::kEnglish},
   };
   for (const auto& [lang, expected] : cases) {
     fake::FakePlatform fakes;
@@ -386,17 +392,17 @@ TEST(Uninstaller, InstallationLanguageComesFromTheSettingsFile) {
   fake::FakePlatform unreadable;
   unreadable.ini.WriteString(kSettings, "Language", "Lang", "Francais");
   unreadable.ini.unreadable.insert(kSettings);
-  EXPECT_EQ(uninstall::InstallationLanguage(unreadable.platform), ui::Language::kEnglish);
+  EXPECT_EQ(uninstall::InstallationLanguage(unreadable.platform), uninstall::Language::kEnglish);
 }
 
 TEST(UninstallerTexts, LongListsShowFifteenNamesThenHowManyMore) {
   std::vector<std::string> names;
   for (int i = 1; i <= 17; ++i) names.push_back("C:\\f" + std::to_string(i));
-  const std::string fr = uninstall::FinalMessage(ui::Language::kFrench, false, names, {});
+  const std::string fr = uninstall::FinalMessage(uninstall::Language::kFrench, false, names, {});
   EXPECT_NE(fr.find("\nC:\\f15\n... et 2 de plus"), std::string::npos) << fr;
   EXPECT_EQ(fr.find("C:\\f16"), std::string::npos);
   EXPECT_EQ(fr.rfind(uninstall::kRemoved.french, 0), 0u);
-  const std::string en = uninstall::FinalMessage(ui::Language::kEnglish, true, {}, {"C:\\x"});
+  const std::string en = uninstall::FinalMessage(uninstall::Language::kEnglish, true, {}, {"C:\\x"});
   EXPECT_EQ(en, std::string(uninstall::kRecordDamaged.english) + "\n\n" +
                     uninstall::kRemoved.english + "\n\n" + uninstall::kLeftIntro.english +
                     "\nC:\\x");

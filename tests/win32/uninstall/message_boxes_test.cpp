@@ -102,16 +102,16 @@ std::wstring Wide1252(const char* text) {
 
 TEST(UninstallerBoxes, TheQuestionSpeaksTheInstallationsLanguageAndOnlyYesSaysYes) {
   struct Case {
-    ui::Language language;
+    uninstall::Language language;
     Answer answer;
     bool yes;
   } cases[] = {
-      {ui::Language::kEnglish, Answer::kFirstButton, true},
-      {ui::Language::kEnglish, Answer::kSecondButton, false},
-      {ui::Language::kFrench, Answer::kFirstButton, true},
-      {ui::Language::kFrench, Answer::kSecondButton, false},
-      {ui::Language::kFrench, Answer::kCloseBox, false},
-      {ui::Language::kEnglish, Answer::kEscape, false},
+      {uninstall::Language::kEnglish, Answer::kFirstButton, true},
+      {uninstall::Language::kEnglish, Answer::kSecondButton, false},
+      {uninstall::Language::kFrench, Answer::kFirstButton, true},
+      {uninstall::Language::kFrench, Answer::kSecondButton, false},
+      {uninstall::Language::kFrench, Answer::kCloseBox, false},
+      {uninstall::Language::kEnglish, Answer::kEscape, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(int(c.language)) + "/" + std::to_string(int(c.answer)));
@@ -129,7 +129,7 @@ TEST(UninstallerBoxes, TheQuestionSpeaksTheInstallationsLanguageAndOnlyYesSaysYe
 }
 
 TEST(UninstallerBoxes, TheLastMessageHasOneButtonOk) {
-  for (ui::Language language : {ui::Language::kEnglish, ui::Language::kFrench}) {
+  for (uninstall::Language language : {uninstall::Language::kEnglish, uninstall::Language::kFrench}) {
     const char* caption = uninstall::kCaption.In(language);
     Seen seen;
     User user(Wide1252(caption), Answer::kFirstButton, &seen);

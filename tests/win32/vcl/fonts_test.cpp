@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/win32/text1252.h"
 #include "vcl/vcl.h"
 #include "vcl/win32/painting.h"
-#include "vcl/win32/text1252.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(WizardFonts, TheWizardsFacesAreTheRealOnesWithTheirOwnWidths) {
   vcl::win32::Fonts fonts(metrics);
   // The folder page's French required-space label: 31 characters, 168 px (at 96 dpi) before
   // the figure beside it begins.
-  const std::wstring text = vcl::win32::Widen("Espace nécessaire sur le disque");
+  const std::wstring text = platform::Widen("Espace nécessaire sur le disque");
   struct Row {
     const char* name;
     int points;
@@ -63,7 +63,7 @@ TEST(WizardFonts, TheWizardsFacesAreTheRealOnesWithTheirOwnWidths) {
     HGDIOBJ old = SelectObject(dc, fonts.Get(font));
     wchar_t face[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, face);
-    EXPECT_EQ(vcl::win32::Widen(r.name), face);
+    EXPECT_EQ(platform::Widen(r.name), face);
     TEXTMETRICW tm = {};
     ASSERT_TRUE(GetTextMetricsW(dc, &tm));
     EXPECT_EQ((tm.tmPitchAndFamily & TMPF_TRUETYPE) != 0, r.truetype);

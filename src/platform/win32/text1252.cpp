@@ -1,8 +1,8 @@
-#include "vcl/win32/text1252.h"
+#include "platform/win32/text1252.h"
 
 #include <windows.h>
 
-namespace vcl::win32 {
+namespace platform {
 
 namespace {
 constexpr UINT kCodePage = 1252;
@@ -40,4 +40,4 @@ std::string NarrowLossy(const std::wstring& text) {
   return Narrow(text, &used);
 }
 
-}  // namespace vcl::win32
+}  // namespace platform
