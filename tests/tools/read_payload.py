@@ -4,7 +4,9 @@
 usage: read_payload.py INSTALLER [--stub STUB] [--expect MANIFEST]
 
 Walks the trailer and every entry, inflates each entry with Python's zlib and checks its size,
-CRC-32, that the stream is complete and that nothing follows it. With --stub, the installer must
+CRC-32, that the stream is complete and that nothing follows it. An entry with a segment table
+(header bytes 260..519 opening with "CWSG") must have a sound one, and each of its segments must
+inflate on its own, as raw deflate data, to exactly its part of the file. With --stub, the installer must
 start with the stub's bytes and the payload start must be the stub's size. With --expect, the
 entries must be exactly the manifest's lines ("<stored path>\t<source>", sources relative to the
 manifest, '#' comments and blank lines skipped), stored paths in Windows-1252, contents equal.
@@ -34,6 +36,34 @@ def read_manifest(path):
             stored, source = line.split("\t")
             entries.append((stored.encode("cp1252"), os.path.join(folder, source)))
     return entries
+
+
+def check_segments(number, field, body, content):
+    """Fails unless the segment table `field` is sound and matches the stream `body`."""
+    if field[:4] != b"CWSG":
+        if any(field):
+            fail("entry %d: unread header bytes not zero" % number)
+        return
+    size, count = struct.unpack_from("<II", field, 4)
+    if size == 0 or not 2 <= count <= 63 or (len(content) + size - 1) // size != count:
+        fail("entry %d: segment table of %d segments of %d bytes" % (number, count, size))
+    starts = [2] + list(struct.unpack_from("<%dI" % (count - 1), field, 12))
+    if any(field[12 + 4 * (count - 1):]):
+        fail("entry %d: bytes after the segment table not zero" % number)
+    ends = starts[1:] + [len(body) - 4]
+    for k, (begin, end) in enumerate(zip(starts, ends)):
+        if not 2 <= begin < end <= len(body) - 4:
+            fail("entry %d: segment %d at %d..%d" % (number, k, begin, end))
+        inflater = zlib.decompressobj(-15)
+        try:
+            piece = inflater.decompress(body[begin:end])
+        except zlib.error as e:
+            fail("entry %d: segment %d: %s" % (number, k, e))
+        last = k == count - 1
+        if inflater.eof != last or inflater.unused_data:
+            fail("entry %d: segment %d does not end where the next begins" % (number, k))
+        if piece != content[k * size:(k + 1) * size]:
+            fail("entry %d: segment %d inflates to other bytes" % (number, k))
 
 
 def main(argv):
@@ -73,7 +103,7 @@ def main(argv):
         header = data[offset:offset + HEADER]
         raw_path = header[:PATH]
         stored = raw_path.split(b"\0", 1)[0]
-        if any(raw_path[len(stored):]) or any(header[PATH:2 * PATH]):
+        if any(raw_path[len(stored):]):
             fail("entry %d: unread header bytes not zero" % number)
         csize, usize, crc = struct.unpack_from("<III", header, 520)
         body = data[offset + HEADER:offset + HEADER + csize]
@@ -88,6 +118,7 @@ def main(argv):
             fail("entry %d: stream incomplete or followed by bytes" % number)
         if len(content) != usize or zlib.crc32(content) != crc:
             fail("entry %d: size or CRC-32 differs from its header" % number)
+        check_segments(number, header[PATH:2 * PATH], body, content)
         found.append((stored, content))
         offset += HEADER + csize
     if offset != end:

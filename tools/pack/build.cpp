@@ -1,11 +1,15 @@
 #include "tools/pack/build.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <vector>
 
 #include "payload/layout.h"
 #include "payload/reader.h"
+#include "payload/segments.h"
 #include "tools/pack/compression.h"
 #include "tools/pack/host_files.h"
 #include "tools/pack/progress.h"
@@ -84,29 +88,81 @@ BuildSummary Build(const BuildOptions& o) {
     if (copied != stub_size) throw PackError("cannot read stub " + o.stub + ": it changed size");
   }
 
+  const std::vector<Piece> pieces = PlanPieces(sizes);
   int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(ProcessorCount());
-  jobs = static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), std::max<size_t>(entries.size(), 1)));
+  jobs = static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), std::max<size_t>(pieces.size(), 1)));
   Progress progress(o.progress && total >= kProgressThreshold, total, entries.size());
   uint64_t done_bytes = 0;
   {
-    Pipeline pipeline(entries, sizes, o.level, jobs, o.manifest);
-    for (size_t i = 0; i < entries.size(); ++i) {
-      Compressed c = pipeline.Take(i);
-      if (!c.error.empty()) throw PackError(c.error);
-      uint64_t end = out.written() + payload::kEntryHeaderSize + c.bytes.size() +
-                     (entries.size() - 1 - i) * payload::kEntryHeaderSize + payload::kTrailerSize;
+    Pipeline pipeline(entries, pieces, o.level, jobs, o.manifest);
+    // Refuses what would take the installer to 2 GiB: `more` bytes now, then the headers of the
+    // entries after entry `i` and the trailer.
+    auto fits = [&](size_t i, uint64_t more) {
+      uint64_t end = out.written() + more + (entries.size() - 1 - i) * payload::kEntryHeaderSize +
+                     payload::kTrailerSize;
       if (end >= payload::kMaxInstallerSize)
         throw PackError(Where(entries[i], o.manifest) +
                         ": the installer would reach 2 GiB with this entry");
+    };
+    size_t next = 0;  // the next piece to take
+    for (size_t i = 0; i < entries.size(); ++i) {
       payload::EntryHeader h;
       h.stored_path = entries[i].stored_path;
-      h.compressed_size = static_cast<uint32_t>(c.bytes.size());
-      h.uncompressed_size = c.size;
-      h.stored_crc = c.crc;
+      if (pieces[next].segments == 0) {
+        Compressed c = pipeline.Take(next++);
+        if (!c.error.empty()) throw PackError(c.error);
+        fits(i, payload::kEntryHeaderSize + c.bytes.size());
+        h.compressed_size = static_cast<uint32_t>(c.bytes.size());
+        h.uncompressed_size = c.size;
+        h.stored_crc = c.crc;
+        auto header = payload::SerializeEntryHeader(h);
+        out.Write(header.data(), header.size());
+        out.Write(c.bytes.data(), c.bytes.size());
+        done_bytes += sizes[i];
+        progress.Update(i + 1, done_bytes);
+        continue;
+      }
+      // A segmented entry: its header, with the stream's sizes and the segment table, is written
+      // once the last segment is; the segments go between the zlib header and the Adler-32.
+      const uint64_t header_at = out.written();
+      const std::array<uint8_t, payload::kEntryHeaderSize> placeholder{};
+      fits(i, payload::kEntryHeaderSize + payload::kZlibHeaderSize);
+      out.Write(placeholder.data(), placeholder.size());
+      const uint64_t data_at = out.written();
+      uint8_t zlib_header[payload::kZlibHeaderSize];
+      ZlibHeader(o.level, zlib_header);
+      out.Write(zlib_header, sizeof zlib_header);
+      payload::SegmentTable table;
+      table.segment_size = SegmentSize(sizes[i]);
+      uint32_t crc = 0, adler = 1;
+      uint64_t size = 0;
+      const uint32_t count = pieces[next].segments;
+      for (uint32_t k = 0; k < count; ++k) {
+        Compressed c = pipeline.Take(next++);
+        if (!c.error.empty()) throw PackError(c.error);
+        fits(i, c.bytes.size() + payload::kZlibTrailerSize);
+        table.starts.push_back(static_cast<uint32_t>(out.written() - data_at));
+        out.Write(c.bytes.data(), c.bytes.size());
+        crc = static_cast<uint32_t>(crc32_combine(crc, c.crc, static_cast<z_off_t>(c.size)));
+        adler = static_cast<uint32_t>(adler32_combine(adler, c.adler, static_cast<z_off_t>(c.size)));
+        size += c.size;
+        done_bytes += c.size;
+        progress.Update(i, done_bytes);
+      }
+      const uint8_t check[payload::kZlibTrailerSize] = {
+          static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
+          static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)};
+      out.Write(check, sizeof check);
+      h.compressed_size = static_cast<uint32_t>(out.written() - data_at);
+      h.uncompressed_size = static_cast<uint32_t>(size);
+      h.stored_crc = crc;
       auto header = payload::SerializeEntryHeader(h);
-      out.Write(header.data(), header.size());
-      out.Write(c.bytes.data(), c.bytes.size());
-      done_bytes += sizes[i];
+      const auto field = payload::SerializeSegmentTable(table);
+      std::copy(field.begin(), field.end(), header.begin() + payload::kSegmentTableAt);
+      // The table as the installer will read it.
+      if (!payload::ParseSegmentTable(header.data()).table)
+        throw PackError(Where(entries[i], o.manifest) + ": segment table does not hold");
+      out.WriteAt(header_at, header.data(), header.size());
       progress.Update(i + 1, done_bytes);
     }
   }

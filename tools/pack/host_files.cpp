@@ -168,6 +168,8 @@ bool RegularFileSize(FILE* file, uint64_t& size) {
   return true;
 }
 
+bool SeekFile(FILE* file, uint64_t offset) { return SeekTo(file, offset) == 0; }
+
 void HostFile::Fail(const std::string& reason) const { throw PackError(failure_ + reason); }
 
 uint64_t HostFile::Size() {

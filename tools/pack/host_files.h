@@ -51,6 +51,9 @@ FilePtr OpenForReading(const std::string& path, const std::string& what,
 // Size of an open file in bytes; false when the system cannot tell or it is not a regular file.
 bool RegularFileSize(FILE* file, uint64_t& size);
 
+// Moves `file` to `offset` bytes from its start (beyond 2 GiB too); false (errno set) on failure.
+bool SeekFile(FILE* file, uint64_t offset);
+
 // An open file read through the payload reader. Every failure of the system throws
 // PackError(<failure> + the system's reason); Write is refused the same way.
 class HostFile : public platform::File {

@@ -23,6 +23,10 @@ class TemporaryOutput {
   // Appends `size` bytes. Throws PackError on a write failure.
   void Write(const void* data, size_t size);
   uint64_t written() const { return written_; }  // bytes
+  // Overwrites `size` bytes at `offset` (which with them must lie within what was written), e.g. a
+  // header whose fields are known only after its data; the next Write appends again. Throws
+  // PackError on a failure.
+  void WriteAt(uint64_t offset, const void* data, size_t size);
 
   // Flushes the file to disk, closes it and renames it to the output's name. Throws PackError on
   // failure; the temporary file is then removed by the destructor.

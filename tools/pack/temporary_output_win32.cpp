@@ -79,6 +79,13 @@ void TemporaryOutput::Write(const void* data, size_t size) {
   written_ += size;
 }
 
+void TemporaryOutput::WriteAt(uint64_t offset, const void* data, size_t size) {
+  if (_fseeki64(file_.get(), static_cast<__int64>(offset), SEEK_SET) != 0 ||
+      (size && std::fwrite(data, 1, size, file_.get()) != size) ||
+      _fseeki64(file_.get(), 0, SEEK_END) != 0)
+    throw PackError("cannot write " + out_ + ": " + Reason());
+}
+
 void TemporaryOutput::Commit() {
   FILE* f = file_.release();
   bool ok = std::fflush(f) == 0 &&
