@@ -13,7 +13,11 @@
 #include <random>
 #include <sstream>
 
+#include <zlib.h>
+
 #include "payload/layout.h"
+#include "payload/segments.h"
+#include "tools/pack/compression.h"
 #include "tests/unit/payload/program_image.h"
 
 namespace {
@@ -352,8 +356,15 @@ TEST(Packer, VerifyNamesEachBadEntry) {
       {"stored path climbing out", second, std::string("C:\\P\\..\\b\0", 10),
        {"entry 2 C:\\P\\..\\b: stored path refused (holds a name \".\" or \"..\"); the installer "
         "installs nothing from here on, 2 entries", "bad: 2 of 3 entries failed"}},
+      // A stored path that is not text is shown byte for byte, so the vendor sees what is there.
       {"control character in a stored path", third + 4, "\x07",
-       {"entry 3 C:\\P\\x07c: stored path refused (holds a control character)"}},
+       {"entry 3 \\x43\\x3A\\x5C\\x50\\x07\\x63: stored path refused (holds a control "
+        "character)"}},
+      {"header bytes of no entry read as a path", third, std::string("x\xDA\xED\xC9\xB1\x09\x80" "0\0", 9),
+       {"entry 3 \\x78\\xDA\\xED\\xC9\\xB1\\x09\\x80\\x30: stored path refused (not an "
+        "absolute drive path"}},
+      {"a printable refused path stays text", third, std::string("C:\\P\\a?\0", 7),
+       {"entry 3 C:\\P\\a?: stored path refused"}},
       {"payload start 0", good.size() - 348 + 344, std::string(4, '\0'),
        {"damaged, the installer will not start: the payload start lies inside the program image",
         "bad: the installer file is damaged"}},
@@ -402,7 +413,11 @@ TEST(Packer, VerifyNamesEachBadEntry) {
   box.Write("signed.exe", sign(good));
   Result good_signed = box.Run("verify signed.exe");
   EXPECT_EQ(good_signed.code, 0);
-  EXPECT_EQ(good_signed.out, signed_line + "ok: 3 entries verified\n");
+  std::string notes;
+  for (const char* entry : {"1 C:\\P\\a", "2 C:\\P\\b", "3 C:\\P\\c"})
+    notes += std::string("entry ") + entry + ": note: stored outside the default folder: with another "
+             "installation folder it goes to the system folder\n";
+  EXPECT_EQ(good_signed.out, signed_line + notes + "ok: 3 entries verified\n");
   std::string no_start = good;
   no_start.replace(good.size() - 348 + 344, 4, std::string(4, '\0'));  // payload start 0
   box.Write("signed.exe", sign(no_start));
@@ -410,6 +425,260 @@ TEST(Packer, VerifyNamesEachBadEntry) {
   EXPECT_EQ(bad_signed.code, 1);
   EXPECT_EQ(bad_signed.out.rfind(signed_line, 0), 0u) << bad_signed.out;
   EXPECT_NE(bad_signed.out.find("the installer will not start"), std::string::npos) << bad_signed.out;
+}
+
+
+TEST(Segments, SizeIsFixedByTheEntrysSizeAlone) {
+  constexpr uint64_t kMiB = 1 << 20;
+  struct Case {
+    uint64_t size;
+    uint32_t segment_size;  // 0: one stream
+  };
+  const Case cases[] = {
+      {0, 0},
+      {4 * kMiB, 0},
+      {4 * kMiB + 1, 4 * kMiB},
+      {252 * kMiB, 4 * kMiB},  // 63 segments of 4 MiB
+      {252 * kMiB + 1, 5 * kMiB},
+      {400000000, 7 * kMiB},
+      {(uint64_t{1} << 32) - 1, 66 * kMiB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    EXPECT_EQ(pack::SegmentSize(c.size), c.segment_size);
+    std::vector<pack::Piece> pieces = pack::PlanPieces({c.size});
+    if (c.segment_size == 0) {
+      ASSERT_EQ(pieces.size(), 1u);
+      EXPECT_EQ(pieces[0].segments, 0u);
+      continue;
+    }
+    ASSERT_GE(pieces.size(), 2u);
+    ASSERT_LE(pieces.size(), 63u);
+    uint64_t covered = 0;
+    for (const pack::Piece& piece : pieces) {
+      EXPECT_EQ(piece.offset, covered);
+      EXPECT_EQ(piece.segments, pieces.size());
+      covered += piece.size;
+    }
+    EXPECT_EQ(covered, c.size);
+    EXPECT_EQ(pieces.front().size, c.segment_size);
+  }
+}
+
+// The installer's view of a segmented entry: its header and stream as the file holds them.
+struct Entry {
+  payload::EntryHeader header;
+  payload::SegmentTableParse segments;
+  std::string stream;
+};
+Entry EntryAt(const std::string& installer, uint64_t offset) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(installer.data());
+  Entry e;
+  e.header = payload::ParseEntryHeader(bytes + offset);
+  e.segments = payload::ParseSegmentTable(bytes + offset);
+  e.stream = installer.substr(offset + payload::kEntryHeaderSize, e.header.compressed_size);
+  return e;
+}
+
+// Raw-inflates `deflated` on its own; `ended` tells whether it closed the deflate stream.
+std::string InflateRaw(const std::string& deflated, bool& ended) {
+  z_stream z{};
+  EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
+  std::string out(8 << 20, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+  z.avail_in = static_cast<uInt>(deflated.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = static_cast<uInt>(out.size());
+  int r = inflate(&z, Z_SYNC_FLUSH);
+  ended = r == Z_STREAM_END;
+  EXPECT_TRUE(r == Z_OK || r == Z_STREAM_END) << r;
+  EXPECT_EQ(z.avail_in, 0u);
+  out.resize(out.size() - z.avail_out);
+  inflateEnd(&z);
+  return out;
+}
+
+// An entry above 4 MiB: independently deflated segments in one standard zlib stream, the same
+// bytes for any number of jobs, listed with its table and verified; entries up to 4 MiB stay one
+// stream without a table.
+TEST(Segments, BigEntryIsSegmentedInOneStandardStream) {
+  Sandbox box;
+  box.Write("stub.exe", Stub(5000, 5));
+  const size_t size = (13u << 20) + 5;  // 4 segments of 4 MiB, the last of 1 MiB + 5
+  std::string content = Noise(size);
+  content.replace(3u << 20, 6u << 20, Text(6u << 20));  // a part deflate shrinks
+  box.Write("disc.iso", content);
+  box.Write("small.txt", Text(4u << 20));
+  box.Write("m.txt", "C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Iso\\disc.iso\tdisc.iso\n"
+                     "C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\small.txt\tsmall.txt\n");
+  for (int level : {0, 6}) {
+    SCOPED_TRACE(level);
+    std::string first;
+    for (int jobs : {1, 3, 8}) {
+      Result r = box.Run("build --stub stub.exe --manifest m.txt --out s.exe --level " +
+                         std::to_string(level) + " --jobs " + std::to_string(jobs));
+      ASSERT_EQ(r.code, 0) << r.err;
+      if (first.empty()) first = box.Read("s.exe");
+      EXPECT_TRUE(box.Read("s.exe") == first) << "other bytes with --jobs " << jobs;
+    }
+    Entry big = EntryAt(first, 5000);
+    ASSERT_TRUE(big.segments.table) << big.segments.unsound;
+    const payload::SegmentTable& table = *big.segments.table;
+    EXPECT_EQ(table.segment_size, 4u << 20);
+    ASSERT_EQ(table.count(), 4u);
+    EXPECT_EQ(big.header.uncompressed_size, size);
+    EXPECT_EQ(big.header.stored_crc,
+              crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(size)));
+    // Any zlib reader inflates it whole (Adler-32 included)...
+    std::string whole(size, '\0');
+    uLongf whole_size = size;
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&whole[0]), &whole_size,
+                         reinterpret_cast<const Bytef*>(big.stream.data()), big.stream.size()),
+              Z_OK);
+    EXPECT_TRUE(whole_size == size && whole == content);
+    // ...and each segment inflates on its own to its part of the file.
+    for (uint32_t k = 0; k < table.count(); ++k) {
+      SCOPED_TRACE(k);
+      payload::Segment seg = table.At(k, big.header.compressed_size, big.header.uncompressed_size);
+      bool ended = false;
+      std::string part = InflateRaw(
+          big.stream.substr(seg.compressed_begin, seg.compressed_end - seg.compressed_begin), ended);
+      EXPECT_EQ(ended, k + 1 == table.count());
+      EXPECT_TRUE(part == content.substr(seg.uncompressed_begin, seg.uncompressed_size));
+    }
+    // The entry of exactly 4 MiB is one stream, as before tables.
+    Entry small = EntryAt(first, 5000 + payload::kEntryHeaderSize + big.header.compressed_size);
+    EXPECT_FALSE(small.segments.tagged());
+    EXPECT_EQ(std::string(first, 5000 + payload::kEntryHeaderSize + big.header.compressed_size +
+                                     payload::kSegmentTableAt, payload::kSegmentTableSize),
+              std::string(payload::kSegmentTableSize, '\0'));
+
+    Result list = box.Run("list s.exe");
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_NE(list.out.find("Iso\\disc.iso\n       segments: 4 of 4194304 bytes\n"),
+              std::string::npos) << list.out;
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 6) << list.out;
+    Result verify = box.Run("verify s.exe");
+    EXPECT_EQ(verify.code, 0) << verify.out;
+    EXPECT_EQ(verify.out, "ok: 2 entries verified\n");
+    EXPECT_EQ(box.Reader("s.exe --stub stub.exe --expect m.txt").out, "ok: 2 entries\n");
+  }
+}
+
+// Verify holds a table to the stream: the installer takes one that does not hold for damage.
+TEST(Segments, VerifyTellsATableThatDoesNotMatchTheStream) {
+  Sandbox box;
+  box.Write("stub.exe", Stub(5000, 6));
+  box.Write("disc.iso", Noise(8u << 20) + Text((3u << 20) + 7));  // 3 segments of 4 MiB
+  box.Write("m.txt", "C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Iso\\disc.iso\tdisc.iso\n");
+  ASSERT_EQ(box.Run("build --stub stub.exe --manifest m.txt --out good.exe --level 1").code, 0);
+  const std::string good = box.Read("good.exe");
+  Entry e = EntryAt(good, 5000);
+  ASSERT_TRUE(e.segments.table);
+  const std::vector<uint32_t> starts = e.segments.table->starts;
+  ASSERT_EQ(starts.size(), 3u);
+  auto u32 = [](uint32_t v) {
+    std::string b(4, '\0');
+    payload::WriteU32(reinterpret_cast<uint8_t*>(&b[0]), v);
+    return b;
+  };
+  const uint64_t table = 5000 + payload::kSegmentTableAt;
+  const std::string entry = "entry 1 C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Iso\\disc.iso: ";
+  struct Case {
+    const char* name;
+    uint64_t offset;
+    std::string bytes;
+    std::string line;  // empty: verify finds nothing
+  };
+  const Case cases[] = {
+      {"segment 1 a byte late", table + 12, u32(starts[1] + 1),
+       entry + "segment table does not match the stream: segment 1 does not inflate on its own"},
+      {"segment 1 a byte early", table + 12, u32(starts[1] - 1),
+       entry + "segment table does not match the stream: segment "},
+      {"segment 2 inside segment 1", table + 16, u32(starts[1] + 1000),
+       entry + "segment table does not match the stream: segment 1 "},
+      {"segment size that fits the count but not the stream", table + 4, u32((4u << 20) + 4096),
+       entry + "segment table does not match the stream: segment 0 inflates to 4194304 bytes, "
+               "not 4198400"},
+      {"segments out of order", table + 12, u32(starts[2]) + u32(starts[1]),
+       entry + "segment table unsound: segment 2 starts at"},
+      {"count lying about the size", table + 8, u32(4), entry + "segment table unsound: "},
+      {"start past the stream", table + 16, u32(e.header.compressed_size),
+       entry + "segment table unsound: segment 2 starts at"},
+      // Without its tag the field is no table: the installer inflates the stream whole.
+      {"tag gone", table, std::string(4, '\0'), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box.Write("bad.exe", good);
+    Patch(box, "bad.exe", c.offset, c.bytes);
+    Result r = box.Run("verify bad.exe");
+    if (c.line.empty()) {
+      EXPECT_EQ(r.code, 0) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out.find(c.line), 0u) << r.out;
+    EXPECT_NE(r.out.find("bad: 1 of 1 entries failed"), std::string::npos) << r.out;
+    EXPECT_EQ(box.Run("list bad.exe").code, 0);
+  }
+  // A damaged stream is told as a stream, whatever its table.
+  box.Write("bad.exe", good);
+  Patch(box, "bad.exe", 5000 + payload::kEntryHeaderSize + starts[1] + 100, "\xFF\xFF\xFF\xFF");
+  Result r = box.Run("verify bad.exe");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out.find(entry + "corrupt zlib stream"), 0u) << r.out;
+}
+
+// A source far larger than the pieces in flight: read and written in segments, a sparse file so
+// that the test stays quick.
+TEST(Segments, LargeSparseSourceStreams) {
+  Sandbox box;
+  box.Write("stub.exe", Stub(5000, 7));
+  const uint64_t size = (uint64_t{300} << 20) - 5;  // 60 segments of 5 MiB
+  {
+    std::ofstream f(box.Path("disc.iso"), std::ios::binary);
+    for (uint64_t at : {uint64_t{0}, uint64_t{77} << 20, size - 16}) {
+      f.seekp(static_cast<std::streamoff>(at));
+      f << "Glimmerfold DEMO";
+    }
+  }
+  ASSERT_EQ(fs::file_size(box.Path("disc.iso")), size);
+  box.Write("m.txt", "C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Iso\\disc.iso\tdisc.iso\n");
+  Result r = box.Run("build --stub stub.exe --manifest m.txt --out s.exe --level 1 --jobs 4");
+  ASSERT_EQ(r.code, 0) << r.err;
+  Result list = box.Run("list s.exe");
+  EXPECT_NE(list.out.find("       segments: 60 of 5242880 bytes\n"), std::string::npos) << list.out;
+  Result verify = box.Run("verify s.exe");
+  EXPECT_EQ(verify.out, "ok: 1 entries verified\n");
+}
+
+// What verify notes of entries stored outside the default folder: where another installation
+// folder puts them. Entries under it (letter case aside) keep their place and get no note.
+TEST(Packer, VerifyNotesWhereAnotherFolderPutsAnEntry) {
+  Sandbox box;
+  box.Write("stub.exe", programimage::ProgramImage(3000, 'S'));
+  box.Write("f", "Glimmerfold DEMO");
+  const char* paths[] = {
+      "C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Iso\\a.iso",
+      "c:\\PROGRAM FILES\\vantorel\\glimmerfold demo\\b.txt",
+      "C:\\Program Files\\Vantorel\\Glimmerfold DEMOS\\c.txt",
+      "C:\\windows\\system32\\kelrun.exe",
+      "D:\\Tools\\Glimfold.exe",
+  };
+  std::string manifest;
+  for (const char* p : paths) manifest += std::string(p) + "\tf\n";
+  box.Write("m.txt", manifest);
+  ASSERT_EQ(box.Run("build --stub stub.exe --manifest m.txt --out s.exe").code, 0);
+  Result r = box.Run("verify s.exe");
+  EXPECT_EQ(r.code, 0) << r.out;
+  const std::string system = ": note: stored outside the default folder: with another installation "
+                             "folder it goes to the system folder\n";
+  EXPECT_EQ(r.out, std::string("entry 3 ") + paths[2] + system + "entry 4 " + paths[3] + system +
+                       "entry 5 " + paths[4] +
+                       ": note: stored outside the default folder: with another installation "
+                       "folder it goes straight into that folder\n"
+                       "ok: 5 entries verified\n");
 }
 
 }  // namespace
