@@ -27,6 +27,7 @@
 #include "payload/layout.h"
 #include "payload/reader.h"
 #include "payload/stored_path.h"
+#include "payload/walk.h"
 #include "platform/fake/fake_platform.h"
 #include "profile/profile.h"
 
@@ -106,18 +107,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       payload::PayloadPlaceFault::kNone)
     return 0;
 
-  // The entries as the reader finds them: where each sound one goes.
+  // The entries as the walk finds them: where each sound one goes.
   const int32_t count = std::max<int32_t>(read.trailer->entry_count, 0);
-  const uint64_t limit = read.trailer_at;
   std::vector<Walked> walked;
-  uint64_t offset = read.trailer->payload_start;
-  for (int32_t i = 1; i <= count; ++i) {
-    const std::optional<payload::EntryHeader> h = payload::ReadEntryHeaderAt(*file, offset, limit);
-    if (!h || !payload::IsSoundStoredPath(h->stored_path)) break;
-    walked.push_back({install::DestinationFor(h->stored_path, folder, fakes.system.system_folder),
-                      h->uncompressed_size, h->stored_crc});
-    offset = payload::NextEntryOffset(offset, h->compressed_size);
+  payload::EntryWalk walk(*file, read.trailer->payload_start, count, read.trailer_at);
+  while (std::optional<payload::EntryPlace> place = walk.Next()) {
+    walked.push_back(
+        {install::DestinationFor(place->header.stored_path, folder, fakes.system.system_folder),
+         place->header.uncompressed_size, place->header.stored_crc});
   }
+  // An entry whose compressed bytes run past the trailer is told by its destination.
+  std::optional<std::string> past_trailer;
+  if (walk.stop() == payload::WalkStop::kDataPastTrailer)
+    past_trailer = install::DestinationFor(walk.refused()->header.stored_path, folder,
+                                           fakes.system.system_folder);
   file.reset();
   std::set<std::string> destinations;
   for (const Walked& w : walked) destinations.insert(w.destination);
@@ -147,18 +150,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Every entry installed or told.
-  const int32_t reached = static_cast<int32_t>(walked.size());
+  const int32_t reached = static_cast<int32_t>(walked.size()) + (past_trailer ? 1 : 0);
   if (reached < count) {
     if (failures.unread_first != reached + 1 || failures.unread_last != count) std::abort();
   } else if (failures.unread_first != 0) {
     std::abort();
   }
-  const bool ends_at_trailer = reached < count || count == 0 || offset == limit;
+  const bool ends_at_trailer =
+      reached < count || count == 0 || walk.stop() == payload::WalkStop::kCountReached;
   if ((failures.damaged_after != 0) == ends_at_trailer) std::abort();
+  if (past_trailer && std::find(failures.files.begin(), failures.files.end(), *past_trailer) ==
+                          failures.files.end())
+    std::abort();
   std::set<std::string> told(failures.files.begin(), failures.files.end());
   std::map<std::string, int32_t> last_writer;
-  for (int32_t i = 0; i < reached; ++i) last_writer[walked[i].destination] = i;
-  for (int32_t i = 0; i < reached; ++i) {
+  const int32_t sound = static_cast<int32_t>(walked.size());
+  for (int32_t i = 0; i < sound; ++i) last_writer[walked[i].destination] = i;
+  for (int32_t i = 0; i < sound; ++i) {
     const Walked& w = walked[i];
     if (told.count(w.destination) || last_writer[w.destination] != i) continue;
     const std::optional<std::string> content = fakes.files.ReadFile(w.destination);

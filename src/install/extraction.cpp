@@ -8,6 +8,7 @@
 #include "payload/layout.h"
 #include "payload/reader.h"
 #include "payload/stored_path.h"
+#include "payload/walk.h"
 #include "profile/profile.h"
 
 namespace install {
@@ -34,10 +35,17 @@ class Extraction {
     last_pump_ = p_.clock.TickMs();
   }
 
-  // One entry at `offset_` (index `i`); moves `offset_` to where the next header lies, and
-  // clears `next_known_` when its header cannot be read. Throws on any failure; `name` is then
-  // the destination to tell (once the header was read), and `told` says it was told already.
-  void Entry(int32_t i, std::string& name, bool& told);
+  // What became of one entry: where it went, and whether it is there in full and verified.
+  struct Outcome {
+    std::string destination;
+    bool installed = false;
+  };
+  // Reads, inflates and checks the entry at `place`, sound by the walk. Throws on a failure of
+  // the installer file or of memory; the destination is then told by the caller.
+  Outcome Entry(const payload::EntryPlace& place);
+
+  // Tells in the failure report why and where the walk stopped, when it did not end at the trailer.
+  void TellStop(const payload::EntryWalk& walk);
 
   Context& c_;
   WizardView& view_;
@@ -53,32 +61,13 @@ class Extraction {
   // holds more than one entry, and no more memory than the largest entry so far.
   std::unique_ptr<uint8_t[]> compressed_;
   size_t compressed_capacity_ = 0;  // bytes
-  uint64_t payload_end_ = 0;  // where the trailer begins: no entry reaches past it
-  uint64_t offset_ = 0;
-  bool next_known_ = true;  // false when the header in hand could not be read
   int64_t last_pump_ = 0;
 };
 
-void Extraction::Entry(int32_t i, std::string& name, bool& told) {
-  Pump();
-  const uint64_t header_at = offset_;
-  // Until the header is read, the next one cannot be found.
-  next_known_ = false;
-  const std::optional<payload::EntryHeader> read =
-      payload::ReadEntryHeaderAt(*file_, header_at, payload_end_);
-  if (!read) throw cw::IoError("Read beyond end of file");
-  const payload::EntryHeader& header = *read;
-  // A path that breaks the stored-path rule is nowhere to write, and no packer wrote this
-  // header: its sizes cannot be trusted to find the next one either.
-  if (!payload::IsSoundStoredPath(header.stored_path)) throw cw::Error("Damaged entry header");
-  name = Destination(header.stored_path);
-
-  // The next header follows this entry's compressed bytes, whatever happens to them.
-  const uint64_t data_at = header_at + payload::kEntryHeaderSize;
-  offset_ = payload::NextEntryOffset(header_at, header.compressed_size);
-  next_known_ = true;
-  if (!payload::EndsBy(data_at, header.compressed_size, payload_end_))
-    throw cw::IoError("Read beyond end of file");
+Extraction::Outcome Extraction::Entry(const payload::EntryPlace& place) {
+  const payload::EntryHeader& header = place.header;
+  Outcome outcome;
+  outcome.destination = Destination(header.stored_path);
 
   // Sized before the first byte is read, left uninitialised: every byte is read into it before
   // it is used.
@@ -90,7 +79,7 @@ void Extraction::Entry(int32_t i, std::string& name, bool& told) {
     compressed_capacity_ = compressed_size;
   }
   uint8_t* const compressed = compressed_.get();
-  file_->Seek(data_at);
+  file_->Seek(place.data_at);
   size_t got = 0;
   while (got < compressed_size) {
     PumpByTime();
@@ -99,20 +88,43 @@ void Extraction::Entry(int32_t i, std::string& name, bool& told) {
     got += n;
   }
 
-  const std::string destination = Destination(header.stored_path);
-  name = destination;
-  PrepareDestination(c_, destination);
+  PrepareDestination(c_, outcome.destination);
   if (!scratch_) scratch_ = std::make_unique<payload::EntryScratch>();
-  const bool verified = payload::InflateEntryToFile(p_.files, compressed, compressed_size,
-                                                    header.uncompressed_size, header.stored_crc,
-                                                    destination, *scratch_,
-                                                    [this] { PumpByTime(); });
-  if (!verified) {
-    failures_.files.push_back(destination);
-    told = true;
+  outcome.installed = payload::InflateEntryToFile(p_.files, compressed, compressed_size,
+                                                  header.uncompressed_size, header.stored_crc,
+                                                  outcome.destination, *scratch_,
+                                                  [this] { PumpByTime(); });
+  return outcome;
+}
+
+void Extraction::TellStop(const payload::EntryWalk& walk) {
+  const int32_t at = walk.stopped_at();
+  switch (walk.stop()) {
+    case payload::WalkStop::kHeaderPastTrailer:
+    case payload::WalkStop::kUnsoundPath:
+      // Where this entry's header lies is all that is known of it, and no later header can be
+      // found: this entry and every later one fail on reading alike.
+      failures_.unread_first = at;
+      failures_.unread_last = c_.entry_count;
+      break;
+    case payload::WalkStop::kDataPastTrailer:
+      // Its destination is known; the header after it would lie past the trailer.
+      failures_.files.push_back(Destination(walk.refused()->header.stored_path));
+      if (at < c_.entry_count) {
+        failures_.unread_first = at + 1;
+        failures_.unread_last = c_.entry_count;
+      } else {
+        failures_.damaged_after = c_.entry_count;
+      }
+      break;
+    case payload::WalkStop::kEndsElsewhere:
+      // Every counted entry was walked; a sound payload ends exactly where the trailer begins.
+      if (c_.entry_count > 0) failures_.damaged_after = c_.entry_count;
+      break;
+    case payload::WalkStop::kWalking:
+    case payload::WalkStop::kCountReached:
+      break;
   }
-  view_.SetBarPosition(Bar::kFiles, i);
-  Pump();
 }
 
 void Extraction::Run() {
@@ -133,35 +145,38 @@ void Extraction::Run() {
 
   file_ = p_.files.OpenRead(p_.system.ModuleFileName());
   const uint64_t file_size = file_->Size();
-  payload_end_ = file_size < payload::kTrailerSize ? 0 : file_size - payload::kTrailerSize;
-  // A signed installer's trailer lies before its certificate table.
-  payload_end_ = std::min(payload_end_, c_.trailer_at);
+  // Where the trailer begins: no entry reaches past it. A signed installer's trailer lies before
+  // its certificate table.
+  uint64_t payload_end = file_size < payload::kTrailerSize ? 0 : file_size - payload::kTrailerSize;
+  payload_end = std::min(payload_end, c_.trailer_at);
   file_->Seek(c_.payload_start);
-  offset_ = c_.payload_start;
   view_.SetBarMax(Bar::kFiles, c_.entry_count);
   view_.SetBarMin(Bar::kFiles, 0);
   view_.SetBarPosition(Bar::kFiles, 0);
 
-  for (int32_t i = 1; i <= c_.entry_count; ++i) {
-    std::string name;
-    bool told = false;
+  payload::EntryWalk walk(*file_, c_.payload_start, c_.entry_count, payload_end);
+  while (walk.more()) {
+    Pump();
+    std::optional<payload::EntryPlace> place;
     try {
-      Entry(i, name, told);
+      place = walk.Next();
     } catch (const std::exception&) {
-      // Any failure, std::bad_alloc for the buffer included, ends this entry only.
-      if (!next_known_) {
-        // Its header could not be read, so no later header can be found: this entry and every
-        // later one fail on reading alike.
-        failures_.unread_first = i;
-        failures_.unread_last = c_.entry_count;
-        break;
-      }
-      if (!told) failures_.files.push_back(name);
+      // The header could not be read: the walk stopped there.
     }
+    if (!place) break;
+    try {
+      const Outcome outcome = Entry(*place);
+      if (!outcome.installed) failures_.files.push_back(outcome.destination);
+    } catch (const std::exception&) {
+      // Any failure, std::bad_alloc for the buffer included, ends this entry only, before the
+      // bar moves.
+      failures_.files.push_back(Destination(place->header.stored_path));
+      continue;
+    }
+    view_.SetBarPosition(Bar::kFiles, place->index);
+    Pump();
   }
-  // Every counted entry was walked; a sound payload ends exactly where the trailer begins.
-  if (c_.entry_count > 0 && failures_.unread_first == 0 && offset_ != payload_end_)
-    failures_.damaged_after = c_.entry_count;
+  TellStop(walk);
   file_.reset();
   scratch_.reset();
   compressed_.reset();

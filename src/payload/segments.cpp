@@ -1,9 +1,9 @@
 #include "payload/segments.h"
 
 #include <cstring>
-#include <stdexcept>
 
 #include "payload/layout.h"
+#include "platform/error.h"
 
 namespace payload {
 
@@ -77,11 +77,11 @@ SegmentTableParse ParseSegmentTable(const uint8_t* header) {
 }
 
 std::array<uint8_t, kSegmentTableSize> SerializeSegmentTable(const SegmentTable& table) {
-  if (table.segment_size == 0) throw std::invalid_argument("segment size 0");
+  if (table.segment_size == 0) throw cw::ProgramError("segment size 0");
   if (table.count() < kMinSegmentCount || table.count() > kMaxSegmentCount)
-    throw std::invalid_argument("segment count outside 2..63");
+    throw cw::ProgramError("segment count outside 2..63");
   if (table.starts[0] != kZlibHeaderSize)
-    throw std::invalid_argument("segment 0 must start after the zlib header");
+    throw cw::ProgramError("segment 0 must start after the zlib header");
   std::array<uint8_t, kSegmentTableSize> out{};
   std::memcpy(out.data(), kSegmentTag.data(), kSegmentTag.size());
   WriteU32(out.data() + kSizeAt, table.segment_size);

@@ -76,7 +76,8 @@ SegmentTableParse ParseSegmentTable(const uint8_t* field, uint32_t compressed_si
 // The same, for a whole entry header of kEntryHeaderSize bytes (sizes read from it).
 SegmentTableParse ParseSegmentTable(const uint8_t* header);
 
-// The kSegmentTableSize bytes of `table`. Throws std::invalid_argument when its count lies outside
+// The kSegmentTableSize bytes of `table`. Throws cw::ProgramError (not a std::logic_error, which
+// would link the library's prebuilt string copy into the stub) when its count lies outside
 // 2..63, its size is 0 or starts[0] is not kZlibHeaderSize (it writes whatever starts follow; a
 // writer parses its own table back against the stream's sizes to be sure).
 std::array<uint8_t, kSegmentTableSize> SerializeSegmentTable(const SegmentTable& table);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "payload/layout.h"
+#include "platform/error.h"
 
 namespace {
 
@@ -147,12 +148,12 @@ TEST(SegmentTable, SerializeRoundTripsInAWholeHeader) {
 
   SegmentTable bad = t;
   bad.starts = {2};
-  EXPECT_THROW(payload::SerializeSegmentTable(bad), std::invalid_argument);
+  EXPECT_THROW(payload::SerializeSegmentTable(bad), cw::ProgramError);
   bad.starts = {0, 100};
-  EXPECT_THROW(payload::SerializeSegmentTable(bad), std::invalid_argument);
+  EXPECT_THROW(payload::SerializeSegmentTable(bad), cw::ProgramError);
   bad = t;
   bad.segment_size = 0;
-  EXPECT_THROW(payload::SerializeSegmentTable(bad), std::invalid_argument);
+  EXPECT_THROW(payload::SerializeSegmentTable(bad), cw::ProgramError);
 }
 
 }  // namespace
