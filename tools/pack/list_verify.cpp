@@ -11,6 +11,7 @@
 #include "payload/layout.h"
 #include "payload/reader.h"
 #include "payload/segments.h"
+#include "payload/walk.h"
 #include "payload/stored_path.h"
 #include "tools/pack/cp1252.h"
 #include "tools/pack/host_files.h"
@@ -33,25 +34,9 @@ struct Installer {
       : file(OpenForReading(path, "installer"), "cannot read " + path + ": "),
         end(file.Reading([&] { return payload::ReadTrailer(file); })) {}
 
-  // The entry header at `offset`; nullopt when it does not end before the trailer.
-  std::optional<payload::EntryHeader> HeaderAt(uint64_t offset) {
-    return file.Reading([&] { return payload::ReadEntryHeaderAt(file, offset, end.trailer_at); });
-  }
-  void ReadAt(uint64_t offset, uint8_t* buffer, size_t size) {
-    file.Seek(offset);
-    file.Reading([&] { payload::ReadExact(file, buffer, size); });
-  }
-
   HostFile file;
   payload::TrailerRead end;
 };
-
-// The segment table in the header at `offset` of an entry of `h`'s sizes.
-payload::SegmentTableParse TableAt(Installer& in, uint64_t offset, const payload::EntryHeader& h) {
-  std::array<uint8_t, payload::kSegmentTableSize> field;
-  in.ReadAt(offset + payload::kSegmentTableAt, field.data(), field.size());
-  return payload::ParseSegmentTable(field.data(), h.compressed_size, h.uncompressed_size);
-}
 
 // Whether a stored path reads as text: no control character, no unassigned byte.
 bool Printable(const std::string& path) {
@@ -111,25 +96,35 @@ void List(const std::string& path, std::ostream& os) {
   if (in.end.certificate_table) os << SignedLine(in);
   if (trailer->entry_count <= 0) return;
   os << "    #  uncompressed    compressed  CRC-32    stored path\n";
-  uint64_t offset = trailer->payload_start;
-  for (int32_t i = 1; i <= trailer->entry_count; ++i) {
-    const std::optional<payload::EntryHeader> h = in.HeaderAt(offset);
-    if (!h)
-      throw PackError(path + ": entry " + std::to_string(i) + "'s header at offset " +
-                      std::to_string(offset) + " runs past the trailer");
+  auto print = [&](const payload::EntryPlace& e) {
     char line[96];
-    std::snprintf(line, sizeof line, "%5d  %12u  %12u  %s  ", i, h->uncompressed_size,
-                  h->compressed_size, Hex(h->stored_crc).c_str());
-    os << line << EscapedCp1252(h->stored_path) << "\n";
-    const payload::SegmentTableParse segments = TableAt(in, offset, *h);
-    if (segments.table)
-      os << "       segments: " << segments.table->count() << " of "
-         << segments.table->segment_size << " bytes\n";
-    else if (segments.tagged())
-      os << "       segments: unsound table (" << segments.unsound << ")\n";
-    if (!payload::EndsBy(offset + payload::kEntryHeaderSize, h->compressed_size, in.end.trailer_at))
-      throw PackError(path + ": entry " + std::to_string(i) + "'s compressed bytes run past the trailer");
-    offset = payload::NextEntryOffset(offset, h->compressed_size);
+    std::snprintf(line, sizeof line, "%5d  %12u  %12u  %s  ", e.index, e.header.uncompressed_size,
+                  e.header.compressed_size, Hex(e.header.stored_crc).c_str());
+    os << line << EscapedCp1252(e.header.stored_path) << "\n";
+    if (e.segments.table)
+      os << "       segments: " << e.segments.table->count() << " of "
+         << e.segments.table->segment_size << " bytes\n";
+    else if (e.segments.tagged())
+      os << "       segments: unsound table (" << e.segments.unsound << ")\n";
+  };
+  payload::EntryWalk walk(in.file, trailer->payload_start, trailer->entry_count, in.end.trailer_at);
+  while (std::optional<payload::EntryPlace> e = in.file.Reading([&] { return walk.Next(); }))
+    print(*e);
+  const std::string entry = path + ": entry " + std::to_string(walk.stopped_at());
+  switch (walk.stop()) {
+    case payload::WalkStop::kHeaderPastTrailer:
+      throw PackError(entry + "'s header at offset " + std::to_string(walk.offset()) +
+                      " runs past the trailer");
+    case payload::WalkStop::kUnsoundPath:
+      print(*walk.refused());
+      throw PackError(entry + "'s stored path is refused (" +
+                      payload::Describe(payload::CheckStoredPath(walk.refused()->header.stored_path)) +
+                      "); the installer reads no further");
+    case payload::WalkStop::kDataPastTrailer:
+      print(*walk.refused());
+      throw PackError(entry + "'s compressed bytes run past the trailer");
+    default:
+      return;
   }
 }
 
@@ -159,49 +154,27 @@ bool Verify(const std::string& path, std::ostream& os) {
     os << "bad: the installer file is damaged\n";
     return false;
   }
-  int32_t count = std::max<int32_t>(trailer->entry_count, 0);
-  uint64_t offset = trailer->payload_start;
+  const int32_t count = std::max<int32_t>(trailer->entry_count, 0);
   int bad = 0;
-  bool walked = true;  // every counted entry's header was found
   std::map<std::string, int32_t> first_of;  // folded stored path -> the first entry holding it
-  for (int32_t i = 1; i <= count; ++i) {
-    std::string name = "entry " + std::to_string(i);
-    const std::optional<payload::EntryHeader> h = in.HeaderAt(offset);
-    if (!h) {
-      os << name << ": header at offset " << offset << " runs past the trailer; "
-         << (count - i + 1) << " entries missing\n";
-      bad += count - i + 1;
-      walked = false;
-      break;
-    }
-    const payload::PathFault fault = payload::CheckStoredPath(h->stored_path);
-    if (fault != payload::PathFault::kNone) {
-      // The installer takes such a header for damage and reads no further.
-      os << name << " " << RefusedPath(h->stored_path) << ": stored path refused (" << payload::Describe(fault)
-         << "); the installer installs nothing from here on, " << (count - i + 1)
-         << " entries\n";
-      bad += count - i + 1;
-      walked = false;
-      break;
-    }
-    name += " " + EscapedCp1252(h->stored_path);
-    const auto [first, fresh] = first_of.emplace(FoldCaseCp1252(h->stored_path), i);
-    if (!fresh) {
-      os << name << ": the same stored path as entry " << first->second
-         << " (letter case aside); the installer writes one file over the other\n";
-      ++bad;
-    }
-    const uint64_t data = offset + payload::kEntryHeaderSize;
-    if (!payload::EndsBy(data, h->compressed_size, in.end.trailer_at)) {
-      os << name << ": its " << h->compressed_size << " compressed bytes run past the trailer\n";
-      bad += count - i + 1;
-      walked = false;
-      break;
-    }
-    const payload::SegmentTableParse segments = TableAt(in, offset, *h);
+  auto name_of = [](const payload::EntryPlace& e) {
+    return "entry " + std::to_string(e.index) + " " + EscapedCp1252(e.header.stored_path);
+  };
+  auto same_path = [&](const payload::EntryPlace& e) {
+    const auto [first, fresh] = first_of.emplace(FoldCaseCp1252(e.header.stored_path), e.index);
+    if (fresh) return;
+    os << name_of(e) << ": the same stored path as entry " << first->second
+       << " (letter case aside); the installer writes one file over the other\n";
+    ++bad;
+  };
+  payload::EntryWalk walk(in.file, trailer->payload_start, trailer->entry_count, in.end.trailer_at);
+  while (std::optional<payload::EntryPlace> e = in.file.Reading([&] { return walk.Next(); })) {
+    const std::string name = name_of(*e);
+    same_path(*e);
+    const payload::SegmentTableParse& segments = e->segments;
     const EntryCheck check = in.file.Reading([&] {
-      return CheckEntry(in.file, data, h->compressed_size, h->uncompressed_size, h->stored_crc,
-                        segments.table ? &*segments.table : nullptr);
+      return CheckEntry(in.file, e->data_at, e->header.compressed_size, e->header.uncompressed_size,
+                        e->header.stored_crc, segments.table ? &*segments.table : nullptr);
     });
     if (check.stream != payload::StreamCheck::kOk) {
       os << name << ": " << payload::Describe(check.stream) << "\n";
@@ -213,15 +186,41 @@ bool Verify(const std::string& path, std::ostream& os) {
          << (segments.unsound.empty() ? check.segments : segments.unsound) << "\n";
       ++bad;
     }
-    const std::string note = OtherFolderNote(h->stored_path);
+    const std::string note = OtherFolderNote(e->header.stored_path);
     if (!note.empty()) os << name << ": note: " << note << "\n";
-    offset = payload::NextEntryOffset(offset, h->compressed_size);
   }
-  if (walked && count > 0 && offset != in.end.trailer_at) {
-    // The installer tells this as damage after the last entry.
-    os << path << ": damaged after entry " << count << ": the entries end at offset " << offset
-       << ", the trailer begins at " << in.end.trailer_at << "\n";
-    good = false;
+  // Where the walk stopped, as the installer tells it: the entries from there on are lost.
+  const int32_t at = walk.stopped_at();
+  const int32_t lost = count - at + 1;
+  switch (walk.stop()) {
+    case payload::WalkStop::kHeaderPastTrailer:
+      os << "entry " << at << ": header at offset " << walk.offset() << " runs past the trailer; "
+         << lost << " entries missing\n";
+      bad += lost;
+      break;
+    case payload::WalkStop::kUnsoundPath: {
+      // The installer takes such a header for damage and reads no further.
+      const std::string& stored = walk.refused()->header.stored_path;
+      os << "entry " << at << " " << RefusedPath(stored) << ": stored path refused ("
+         << payload::Describe(payload::CheckStoredPath(stored))
+         << "); the installer installs nothing from here on, " << lost << " entries\n";
+      bad += lost;
+      break;
+    }
+    case payload::WalkStop::kDataPastTrailer:
+      same_path(*walk.refused());
+      os << name_of(*walk.refused()) << ": its " << walk.refused()->header.compressed_size
+         << " compressed bytes run past the trailer\n";
+      bad += lost;
+      break;
+    case payload::WalkStop::kEndsElsewhere:
+      // The installer tells this as damage after the last entry.
+      os << path << ": damaged after entry " << count << ": the entries end at offset "
+         << walk.offset() << ", the trailer begins at " << in.end.trailer_at << "\n";
+      good = false;
+      break;
+    default:
+      break;
   }
   if (bad) good = false;
   if (good)

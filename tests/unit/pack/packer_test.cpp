@@ -394,6 +394,14 @@ TEST(Packer, VerifyNamesEachBadEntry) {
   Result walk = box.Run("verify bad.exe");
   EXPECT_NE(walk.out.find("entry 3 C:\\P\\c: "), std::string::npos) << walk.out;
   EXPECT_NE(walk.out.find("damaged after entry 3"), std::string::npos) << walk.out;
+  // List walks as the installer does: it stops at a refused stored path, the entry shown.
+  box.Write("bad.exe", good);
+  Patch(box, "bad.exe", second, std::string("C:\\P\\..\\b\0", 10));
+  Result list = box.Run("list bad.exe");
+  EXPECT_EQ(list.code, 1);
+  EXPECT_NE(list.out.find("  C:\\P\\..\\b\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.err.find("entry 2's stored path is refused (holds a name"), std::string::npos)
+      << list.err;
   box.Write("short.exe", "tiny");
   EXPECT_NE(box.Run("verify short.exe").out.find("too short"), std::string::npos);
   EXPECT_EQ(box.Run("verify good.exe").code, 0);
