@@ -1,7 +1,8 @@
 // Trailer and entry-header parsing over any bytes: parsing never reads past the record, and what
 // the writer makes of a parsed record parses back to the same values. The whole input is also an
-// installer file whose trailer is looked for, signed or not: whatever is found lies in the file,
-// carries the signature and is followed only by zero bytes up to a table that ends the file.
+// installer file whose trailer is looked for, signed or not: whatever is found lies in the file and
+// carries the signature; a signed file's is followed only by zero bytes up to a table that ends
+// the file, and the file's last bytes carry none.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -38,14 +39,19 @@ void CheckTrailerRead(const uint8_t* data, size_t size) {
   if (r.file_size != size || r.too_short != (size < kTrailerSize)) std::abort();
   if (r.too_short) return;
   if (r.payload_end() > size) std::abort();
-  if (r.trailer.has_value() != HasSignature(data + r.trailer_at)) std::abort();
+  const bool signature_at_end = HasSignature(data + size - kTrailerSize);
   if (!r.certificate_table) {
-    if (r.trailer_at != size - kTrailerSize) std::abort();
+    if (r.trailer_at != size - kTrailerSize || r.trailer.has_value() != signature_at_end ||
+        r.signed_fault != SignedFault::kNone)
+      std::abort();
     return;
   }
+  // Signed: a trailer only just before a table that ends the file, none at the end; else a fault.
   const CertificateTable& t = *r.certificate_table;
-  if (!r.trailer || t.size == 0 || t.offset + t.size != size || t.offset < r.payload_end() ||
-      t.offset - r.payload_end() > kMaxPadding)
+  if (t.size == 0 || r.trailer.has_value() != (r.signed_fault == SignedFault::kNone)) std::abort();
+  if (!r.trailer) return;
+  if (signature_at_end || !HasSignature(data + r.trailer_at) || t.offset + t.size != size ||
+      t.offset < r.payload_end() || t.offset - r.payload_end() > kMaxPadding)
     std::abort();
   for (uint64_t i = r.payload_end(); i < t.offset; ++i)
     if (data[i] != 0) std::abort();

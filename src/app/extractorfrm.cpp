@@ -134,7 +134,8 @@ void TfrmPrincip::FormCreate(vcl::Control&) {
   const std::optional<payload::Trailer>& trailer = read.trailer;
   const char* refusal = nullptr;
   if (!trailer) {
-    refusal = ui::kSignatureError;
+    // A signed file whose trailer is not where signing leaves it was changed after signing.
+    refusal = read.certificate_table ? ui::kDamagedInstallerError : ui::kSignatureError;
   } else if (payload::CheckPayloadPlace(read, payload::ProgramImageEnd(*file)) !=
              payload::PayloadPlaceFault::kNone) {
     refusal = ui::kDamagedInstallerError;

@@ -20,8 +20,8 @@ uint32_t PeChecksum(const std::string& image, size_t checksum_at);
 
 // Makes `image` (a program image without its payload) stand alone: when its security directory
 // names a certificate table (which lies after the payload, not copied), the directory is cleared
-// and a checksum that was set is computed anew. An image without a 32-bit PE header stays as it
-// is. Never throws.
+// and a checksum that was set is computed anew. An image without PE headers (payload::ReadPeLayout)
+// stays as it is. Never throws.
 void StandAloneImage(std::string& image);
 
 // Writes the uninstaller to `path`: the first `payload_start` bytes of `own_file`, made to stand

@@ -5,31 +5,36 @@
 //
 // Where the payload ends. An installer as packed ends with its trailer. Signing it afterwards
 // (Authenticode) pads the file with zero bytes to a multiple of 8 and appends a certificate table,
-// recorded in the PE header's security directory (data directory entry 4: file offset, size):
+// recorded in the PE header's security directory (pe_image.h):
 //
 //   ... entries | trailer, 348 bytes | 0-7 zero bytes | certificate table | end of file
 //
-// The end of the file is read first, so an unsigned installer reads exactly its last 348 bytes.
-// Only when they carry no signature is the table trusted, and the trailer taken from before it, if
-// the table ends exactly at the end of the file and the trailer, with only zero bytes between it
-// and the table, lies wholly after the program image's headers and sections. Any other table
-// leaves the trailer as read at the end of the file (no signature: the file is refused).
+// The signature covers everything before the table but not the table itself, so a trailer is
+// never taken from inside it. When the PE header records no table, the trailer is the file's
+// last 348 bytes. When it records one, the trailer lies just before the table (only zero bytes
+// between), after the program image's headers and sections, and the table ends the file; any
+// other file is damaged: a table that does not end the file, a trailer at the file's end (inside
+// or after the table), no trailer just before the table.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include "payload/layout.h"
+#include "payload/pe_image.h"
 #include "platform/platform.h"
 
 namespace payload {
 
 constexpr size_t kMaxPadding = 7;  // zero bytes signing puts between the trailer and the table
 
-// A certificate table as the PE header records it, in bytes from the start of the file.
-struct CertificateTable {
-  uint64_t offset = 0;
-  uint64_t size = 0;
+// Why the trailer of a signed file (one whose PE header records a certificate table) was not
+// taken, the first fault found in this order.
+enum class SignedFault {
+  kNone,
+  kTrailerAtEnd,         // the file's last bytes carry a trailer: it lies inside or after the table
+  kTableNotAtEnd,        // the table does not end exactly at the end of the file
+  kNoTrailerBeforeTable  // no trailer just before the table, after the program image
 };
 
 // The trailer of an installer file and where it was read.
@@ -37,43 +42,25 @@ struct TrailerRead {
   uint64_t file_size = 0;   // bytes
   bool too_short = false;   // the file cannot hold a trailer; nothing was read
   uint64_t trailer_at = 0;  // offset of the trailer's first byte (when not too short)
-  std::optional<Trailer> trailer;  // nullopt when too short or the signature does not match
-  // The trusted certificate table the trailer was found before; nullopt for an unsigned file.
+  std::optional<Trailer> trailer;  // nullopt when too short, unsigned without the signature at
+                                   // the end, or signed and damaged (`signed_fault`)
+  // The certificate table the PE header records; nullopt for an unsigned file.
   std::optional<CertificateTable> certificate_table;
+  SignedFault signed_fault = SignedFault::kNone;  // why a signed file has no trailer
 
   // Where the payload ends (the byte after the trailer): entries lie before it.
   uint64_t payload_end() const { return trailer_at + kTrailerSize; }
 };
 
-// Finds and reads the trailer of `file` by the rule above: takes its size and reads the
-// kTrailerSize bytes at its end in one read, then, only when they carry no signature, looks for a
-// trusted certificate table. A file shorter than a trailer is told by `too_short`, not thrown.
-// Throws cw::IoError("Stream read error") when the read at the end delivers fewer bytes, and
-// whatever `file` throws.
+// Finds and reads the trailer of `file` by the rule above: takes its size, reads the
+// kTrailerSize bytes at its end in one read, then its PE headers. A file shorter than a trailer
+// is told by `too_short`, not thrown. Throws cw::IoError("Stream read error") when the read at the
+// end delivers fewer bytes, and whatever `file` throws.
 TrailerRead ReadTrailer(platform::File& file);
 
-// A PE image's security directory and the end of its headers and sections.
-struct SecurityDirectory {
-  CertificateTable table;  // as recorded; may lie anywhere, even outside the file
-  uint64_t image_end = 0;  // bytes: the end of the headers and of the furthest section's data
-};
-
-// Reads the PE header of `file` (`file_size` bytes). nullopt when the file holds no complete PE
-// header ("MZ", e_lfanew, "PE\0\0", an optional header with the security directory) or the
-// directory is empty (size 0). Throws whatever `file` throws.
-std::optional<SecurityDirectory> ReadSecurityDirectory(platform::File& file, uint64_t file_size);
-
-// What the PE headers of a file say, the one parse both of the above and below use: where the
-// image ends (headers and sections; at least the file's size when they do not fit in it) and the
-// certificate table (size 0 when there is none). nullopt when the file holds no complete PE
-// header ("MZ", e_lfanew, "PE\0\0", a PE32 or PE32+ optional header as far as SizeOfHeaders); a
-// section table that does not fit in the file is an image that does not fit. Throws whatever
-// `file` throws.
-struct PeLayout {
-  uint64_t image_end = 0;
-  CertificateTable table;
-};
-std::optional<PeLayout> ReadPeLayout(platform::File& file, uint64_t file_size);
+// A short English phrase for `fault` (for the packer), e.g. "a payload trailer lies inside or
+// after the certificate table".
+const char* Describe(SignedFault fault);
 
 // Where the program image in front of the payload ends by its own PE headers: the end of its
 // headers or of its last section's raw data, whichever is later (bytes from the start of the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "payload/layout.h"
+#include "payload/pe_image.h"
 #include "payload/reader.h"
 #include "payload/segments.h"
 #include "tools/pack/compression.h"
@@ -60,19 +61,18 @@ BuildSummary Build(const BuildOptions& o) {
   if (least >= payload::kMaxInstallerSize)
     throw PackError("the installer would reach 2 GiB (stub and headers alone take " +
                     std::to_string(least) + " bytes)");
-  if (stub.Reading([&] { return payload::ReadSecurityDirectory(stub, stub_size); }))
+  const std::optional<payload::PeLayout> pe =
+      stub.Reading([&] { return payload::ReadPeLayout(stub, stub_size); });
+  if (pe && pe->Signed())
     throw PackError("stub " + o.stub + " carries a certificate table (it is signed); pack the "
                     "unsigned stub and sign the installer after packing");
   if (stub_end.trailer)
     throw PackError("stub " + o.stub + " already carries a payload (it ends with a trailer)");
   // The installer refuses to start when its payload lies inside its own program image.
-  const std::optional<uint64_t> image_end =
-      stub.Reading([&] { return payload::ProgramImageEnd(stub); });
-  if (!image_end)
-    throw PackError("stub " + o.stub + " is not a Windows program (no PE headers)");
-  if (*image_end > stub_size)
+  if (!pe) throw PackError("stub " + o.stub + " is not a Windows program (no PE headers)");
+  if (pe->image_end > stub_size)
     throw PackError("stub " + o.stub + " is cut short: its headers give " +
-                    std::to_string(*image_end) + " bytes, the file holds " +
+                    std::to_string(pe->image_end) + " bytes, the file holds " +
                     std::to_string(stub_size));
 
   TemporaryOutput out(o.out);

@@ -80,6 +80,10 @@ std::string SignedLine(const Installer& in) {
 }
 
 std::string NoTrailer(const std::string& path, const Installer& in) {
+  if (const std::optional<payload::CertificateTable>& table = in.end.certificate_table)
+    return path + ": signed but damaged, the installer will not start: " +
+           payload::Describe(in.end.signed_fault) + " (a certificate table of " +
+           std::to_string(table->size) + " bytes at offset " + std::to_string(table->offset) + ")";
   if (in.end.too_short)
     return path + ": " + std::to_string(in.end.file_size) + " bytes, too short to carry a payload";
   return path + ": no payload trailer (its last 348 bytes do not open with the signature)";
@@ -133,6 +137,7 @@ bool Verify(const std::string& path, std::ostream& os) {
   const std::optional<payload::Trailer>& trailer = in.end.trailer;
   if (!trailer) {
     os << NoTrailer(path, in) << "\n";
+    if (in.end.certificate_table) os << "bad: the installer file is damaged\n";
     return false;
   }
   if (in.end.certificate_table) os << SignedLine(in);

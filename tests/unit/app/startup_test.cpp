@@ -109,6 +109,40 @@ INSTANTIATE_TEST_SUITE_P(
         PlacedPayload{"just a trailer", PlacedFile("", 0, 0, 0), true}),
     CaseName<PlacedPayload>);
 
+// A signed installer's trailer lies just before its certificate table; one anywhere else was put
+// there after signing, where the signature does not reach.
+// (Made when used: the trailer's signature is made at start-up in another unit.)
+std::string UnsignedFile() { return PlacedFile(kImage, 532, 1, 1000); }
+std::string SecondTrailer() { return Trailer(1, static_cast<uint32_t>(UnsignedFile().size() + 4 + 64)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Signed, TrailerAgainstTheFile,
+    testing::Values(
+        PlacedPayload{"signed", programimage::Signed(UnsignedFile(), 4), false},
+        PlacedPayload{"a table grown with a trailer inside it",
+                      programimage::GrownTable(programimage::Signed(UnsignedFile(), 4),
+                                               std::string(540, 'x') + SecondTrailer()),
+                      true},
+        PlacedPayload{"a trailer after the table", programimage::Signed(UnsignedFile(), 4) + SecondTrailer(),
+                      true},
+        PlacedPayload{"padding not zero",
+                      [] {
+                        std::string s = programimage::Signed(UnsignedFile(), 4);
+                        s[UnsignedFile().size() + 2] = 1;
+                        return s;
+                      }(),
+                      true},
+        PlacedPayload{"a signed stub without a payload", programimage::Signed(kImage, 0), true}),
+    CaseName<PlacedPayload>);
+
+TEST_F(Startup, SignedInstallerKeepsTheTrailerBeforeItsTable) {
+  Start(programimage::Signed(UnsignedFile(), 4));
+  EXPECT_TRUE(backend.boxes.empty());
+  EXPECT_EQ(frmPrincip.entry_count, 1);
+  EXPECT_EQ(frmPrincip.payload_start, 1000u);
+  EXPECT_EQ(frmPrincip.trailer_at, UnsignedFile().size() - payload::kTrailerSize);
+}
+
 struct BadSignature {
   const char* what;
   std::string bytes;

@@ -408,15 +408,7 @@ TEST(Packer, VerifyNamesEachBadEntry) {
 
   // A signed installer is told signed first, whether its payload is good or so damaged that the
   // installer would not start.
-  auto sign = [](std::string s) {
-    const size_t directory = 88 + 96 + 8 * 4;  // the security entry of ProgramImage's PE32 header
-    programimage::PutU32(s, 88 + 92, 16);     // NumberOfRvaAndSizes
-    programimage::PutU32(s, directory, static_cast<uint32_t>(s.size()));
-    programimage::PutU32(s, directory + 4, 64);
-    std::string table(64, '\x30');
-    programimage::PutU32(table, 0, 64);
-    return s + table;
-  };
+  auto sign = [](std::string s) { return programimage::Signed(std::move(s), 0); };
   const std::string signed_line = "signed: a certificate table of 64 bytes follows the payload\n";
   box.Write("signed.exe", sign(good));
   Result good_signed = box.Run("verify signed.exe");
@@ -433,6 +425,36 @@ TEST(Packer, VerifyNamesEachBadEntry) {
   EXPECT_EQ(bad_signed.code, 1);
   EXPECT_EQ(bad_signed.out.rfind(signed_line, 0), 0u) << bad_signed.out;
   EXPECT_NE(bad_signed.out.find("the installer will not start"), std::string::npos) << bad_signed.out;
+
+  // Grown after signing: a trailer inside the table (as the end of the file), or after it. Both
+  // are told signed and damaged, whatever the trailer at the end says.
+  const std::string trailer_at_end = good.substr(good.size() - 348);
+  struct Grown {
+    const char* name;
+    std::string bytes;
+    const char* fault;
+  } grown[] = {
+      {"grown table", programimage::GrownTable(sign(good), std::string(536, '\x30') + trailer_at_end),
+       "a payload trailer lies inside or after the certificate table"},
+      {"trailer after the table", sign(good) + trailer_at_end,
+       "a payload trailer lies inside or after the certificate table"},
+      {"table not ending the file", sign(good) + std::string(8, '\0'),
+       "the certificate table does not end the file"},
+  };
+  for (const Grown& g : grown) {
+    SCOPED_TRACE(g.name);
+    box.Write("grown.exe", g.bytes);
+    const std::string damage = "grown.exe: signed but damaged, the installer will not start: " +
+                               std::string(g.fault) + " (a certificate table of ";
+    Result verify = box.Run("verify grown.exe");
+    EXPECT_EQ(verify.code, 1);
+    EXPECT_EQ(verify.out.rfind(damage, 0), 0u) << verify.out;
+    EXPECT_NE(verify.out.find("\nbad: the installer file is damaged\n"), std::string::npos) << verify.out;
+    Result list = box.Run("list grown.exe");
+    EXPECT_EQ(list.code, 1);
+    EXPECT_EQ(list.out, "");
+    EXPECT_NE(list.err.find(damage), std::string::npos) << list.err;
+  }
 }
 
 

@@ -38,4 +38,32 @@ inline std::string ProgramImage(uint32_t size, char filler = 'M') {
   return s;
 }
 
+// `file` (opening with ProgramImage's headers) signed as signing leaves it: `padding` zero bytes,
+// then a certificate table of `table_size` bytes (its first 4 bytes its length), recorded in the
+// security directory.
+inline std::string Signed(std::string file, size_t padding, uint32_t table_size = 64) {
+  constexpr size_t kDirectory = 88 + 96 + 8 * 4;  // the security entry of the PE32 header
+  PutU32(file, 88 + 92, 16);                       // NumberOfRvaAndSizes
+  file.append(padding, '\0');
+  PutU32(file, kDirectory, static_cast<uint32_t>(file.size()));
+  PutU32(file, kDirectory + 4, table_size);
+  std::string table(table_size, '\x30');
+  PutU32(table, 0, table_size);
+  return file + table;
+}
+
+// A signed file grown after signing, as the signature allows: `extra` appended to its certificate
+// table, whose length and directory size take it in.
+inline std::string GrownTable(std::string signed_file, const std::string& extra) {
+  constexpr size_t kDirectory = 88 + 96 + 8 * 4;
+  const uint32_t at = uint8_t(signed_file[kDirectory]) | uint8_t(signed_file[kDirectory + 1]) << 8 |
+                      uint8_t(signed_file[kDirectory + 2]) << 16 |
+                      uint32_t(uint8_t(signed_file[kDirectory + 3])) << 24;
+  signed_file += extra;
+  const uint32_t size = static_cast<uint32_t>(signed_file.size() - at);
+  PutU32(signed_file, at, size);
+  PutU32(signed_file, kDirectory + 4, size);
+  return signed_file;
+}
+
 }  // namespace programimage

@@ -94,7 +94,7 @@ std::string Signed(std::string s, size_t padding, uint32_t size = 1552, int64_t 
   return s;
 }
 
-TEST(ReadTrailer, UnsignedInstallerReadsOnlyItsLastBytes) {
+TEST(ReadTrailer, UnsignedInstallerReadsItsLastBytesInOneReadAndItsHeaders) {
   MemoryFile file(Installer());
   payload::TrailerRead r = payload::ReadTrailer(file);
   ASSERT_TRUE(r.trailer);
@@ -103,60 +103,92 @@ TEST(ReadTrailer, UnsignedInstallerReadsOnlyItsLastBytes) {
   EXPECT_EQ(r.trailer_at, file.Size() - kTrailerSize);
   EXPECT_EQ(r.payload_end(), file.Size());
   EXPECT_FALSE(r.certificate_table);
-  EXPECT_EQ(file.reads, (std::vector<std::pair<uint64_t, size_t>>{{file.Size() - kTrailerSize, kTrailerSize}}));
+  ASSERT_FALSE(file.reads.empty());
+  EXPECT_EQ(file.reads[0], (std::pair<uint64_t, size_t>{file.Size() - kTrailerSize, kTrailerSize}));
+  for (size_t i = 1; i < file.reads.size(); ++i)
+    EXPECT_LE(file.reads[i].first + file.reads[i].second, 0x200u) << "only the PE headers";
 }
 
+// The trailer of a signed file lies just before its certificate table, never inside or after it;
+// a file whose PE header records no table ends with its trailer.
 TEST(ReadTrailer, WhereThePayloadEnds) {
+  using F = payload::SignedFault;
   const std::string unsigned_file = Installer();
   const uint64_t trailer_at = unsigned_file.size() - kTrailerSize;
   const uint32_t two_signatures = 1552 + 1880;  // one table, each certificate 8-byte aligned
+  const auto trailer = payload::SerializeTrailer({1, static_cast<uint32_t>(unsigned_file.size()), 0});
+  const std::string second_trailer(trailer.begin(), trailer.end());
+  enum Kind { kSigned, kDamaged, kUnsigned };  // kUnsigned: no table recorded, no trailer at the end
   struct Case {
     const char* name;
     std::string bytes;
-    bool signed_found;  // else: no trailer (a table not trusted leaves the end of the file)
+    Kind kind;
+    F fault = F::kNone;
   };
   std::vector<Case> cases;
   for (size_t padding = 0; padding <= payload::kMaxPadding; ++padding)
-    cases.push_back({"signed, padding", Signed(unsigned_file, padding), true});
-  cases.push_back({"two signatures in one table", Signed(unsigned_file, 4, two_signatures), true});
-  cases.push_back({"table not reaching the end", Signed(unsigned_file, 0) + std::string(16, '\0'), false});
+    cases.push_back({"signed, padding", Signed(unsigned_file, padding), kSigned});
+  cases.push_back({"two signatures in one table", Signed(unsigned_file, 4, two_signatures), kSigned});
+  {
+    // Table and directory grown over an entry's worth of bytes and a second trailer at the end.
+    std::string grown = Signed(unsigned_file, 4);
+    const uint32_t size = static_cast<uint32_t>(grown.size() + 540 + kTrailerSize -
+                                                (unsigned_file.size() + 4));
+    grown += std::string(540, '\x22') + second_trailer;
+    PutU32(grown, unsigned_file.size() + 4, size);
+    PutU32(grown, kSecurityEntryAt + 4, size);
+    cases.push_back({"a table grown with a trailer inside it", grown, kDamaged, F::kTrailerAtEnd});
+  }
+  cases.push_back({"a trailer after the table", Signed(unsigned_file, 4) + second_trailer, kDamaged,
+                   F::kTrailerAtEnd});
+  {
+    // A table recorded in the header of an installer that still ends with its trailer.
+    std::string s = unsigned_file;
+    PutU32(s, kSecurityEntryAt, 0x700);
+    PutU32(s, kSecurityEntryAt + 4, static_cast<uint32_t>(s.size() - 0x700));
+    cases.push_back({"a table over the payload and its trailer", s, kDamaged, F::kTrailerAtEnd});
+  }
+  cases.push_back({"table not reaching the end", Signed(unsigned_file, 0) + std::string(16, '\0'),
+                   kDamaged, F::kTableNotAtEnd});
   {
     std::string past = Signed(unsigned_file, 0);
     PutU32(past, kSecurityEntryAt + 4, 1552 + 8);
-    cases.push_back({"table size past the end", past, false});
+    cases.push_back({"table size past the end", past, kDamaged, F::kTableNotAtEnd});
   }
   {
     std::string huge = Signed(unsigned_file, 0);
     PutU32(huge, kSecurityEntryAt, 0xFFFFFFF0u);
-    cases.push_back({"table offset past the end", huge, false});
+    cases.push_back({"table offset past the end", huge, kDamaged, F::kTableNotAtEnd});
   }
-  // The recorded table starts 100 bytes into the trailer and runs to the end of the file.
-  cases.push_back({"table overlapping the trailer",
-                   Signed(unsigned_file, 0, 1552, static_cast<int64_t>(trailer_at + 100)), false});
-  // Trailer-like bytes at the end of the image, the table right after it.
-  cases.push_back({"table right after the image", Signed(Image(), 0), false});
-  cases.push_back({"eight bytes of padding", Signed(unsigned_file, 8), false});
+  {
+    // The recorded table starts 100 bytes into the trailer and runs to the end of the file.
+    std::string overlap = Signed(unsigned_file, 0);
+    PutU32(overlap, kSecurityEntryAt, static_cast<uint32_t>(trailer_at + 100));
+    PutU32(overlap, kSecurityEntryAt + 4, static_cast<uint32_t>(overlap.size() - trailer_at - 100));
+    cases.push_back({"table overlapping the trailer", overlap, kDamaged, F::kNoTrailerBeforeTable});
+  }
+  // Trailer-like bytes at the end of the image, the table right after it: a signed stub.
+  cases.push_back({"table right after the image", Signed(Image(), 0), kDamaged, F::kNoTrailerBeforeTable});
+  cases.push_back({"eight bytes of padding", Signed(unsigned_file, 8), kDamaged, F::kNoTrailerBeforeTable});
   {
     std::string dirty = Signed(unsigned_file, 3);
     dirty[unsigned_file.size() + 1] = 1;
-    cases.push_back({"padding that is not all zero", dirty, false});
+    cases.push_back({"padding that is not all zero", dirty, kDamaged, F::kNoTrailerBeforeTable});
   }
   {
     std::string no_pe = Signed(unsigned_file, 0);
     no_pe[kPeAt + 1] = 'X';
-    cases.push_back({"no PE signature", no_pe, false});
+    cases.push_back({"no PE signature", no_pe, kUnsigned});
   }
   {
     std::string far = Signed(unsigned_file, 0);
     PutU32(far, 0x3C, 0x7FFFFFF0u);
-    cases.push_back({"PE header offset past the end", far, false});
+    cases.push_back({"PE header offset past the end", far, kUnsigned});
   }
-  for (size_t cut : {size_t{64}, size_t{kPeAt + 24 + 100}}) {
-    // The file too short for its PE header, ending in bytes of a certificate table.
-    std::string shortened = Signed(unsigned_file, 0).substr(0, cut);
-    shortened += std::string(kTrailerSize + 10 - std::min(cut, kTrailerSize), '\x30');
-    cases.push_back({"file too short for a PE header", shortened, false});
-  }
+  // A DOS header whose PE header would lie in bytes of a certificate table.
+  cases.push_back({"no PE header after the DOS header",
+                   Signed(unsigned_file, 0).substr(0, 64) + std::string(kTrailerSize, '\x30'),
+                   kUnsigned});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " (" + std::to_string(c.bytes.size()) + " bytes)");
@@ -164,33 +196,28 @@ TEST(ReadTrailer, WhereThePayloadEnds) {
     payload::TrailerRead r = payload::ReadTrailer(file);
     EXPECT_FALSE(r.too_short);
     EXPECT_EQ(r.file_size, c.bytes.size());
-    if (c.signed_found) {
-      ASSERT_TRUE(r.trailer);
-      EXPECT_EQ(r.trailer->entry_count, 1);
-      EXPECT_EQ(r.trailer->payload_start, kImageSize);
-      EXPECT_EQ(r.trailer_at, trailer_at);
-      EXPECT_EQ(r.payload_end(), unsigned_file.size());
-      ASSERT_TRUE(r.certificate_table);
-      EXPECT_EQ(r.certificate_table->offset + r.certificate_table->size, c.bytes.size());
-      EXPECT_LE(r.certificate_table->offset - r.payload_end(), payload::kMaxPadding);
-    } else {
-      EXPECT_FALSE(r.trailer);
-      EXPECT_FALSE(r.certificate_table);
-      EXPECT_EQ(r.trailer_at, c.bytes.size() - kTrailerSize);
+    EXPECT_EQ(r.signed_fault, c.fault);
+    switch (c.kind) {
+      case kSigned:
+        ASSERT_TRUE(r.trailer);
+        EXPECT_EQ(r.trailer->entry_count, 1);
+        EXPECT_EQ(r.trailer->payload_start, kImageSize);
+        EXPECT_EQ(r.trailer_at, trailer_at);
+        ASSERT_TRUE(r.certificate_table);
+        EXPECT_EQ(r.certificate_table->offset + r.certificate_table->size, c.bytes.size());
+        EXPECT_LE(r.certificate_table->offset - (trailer_at + kTrailerSize), payload::kMaxPadding);
+        break;
+      case kDamaged:
+        EXPECT_FALSE(r.trailer);
+        EXPECT_TRUE(r.certificate_table);
+        break;
+      case kUnsigned:
+        EXPECT_FALSE(r.trailer);
+        EXPECT_FALSE(r.certificate_table);
+        EXPECT_EQ(r.trailer_at, c.bytes.size() - kTrailerSize);
+        break;
     }
   }
-}
-
-TEST(ReadTrailer, SignatureAtTheEndWinsOverATable) {
-  // A table recorded in the header of an installer that still ends with its trailer.
-  std::string s = Installer();
-  PutU32(s, kSecurityEntryAt, 0x700);
-  PutU32(s, kSecurityEntryAt + 4, static_cast<uint32_t>(s.size() - 0x700));
-  MemoryFile file(s);
-  payload::TrailerRead r = payload::ReadTrailer(file);
-  ASSERT_TRUE(r.trailer);
-  EXPECT_EQ(r.trailer_at, s.size() - kTrailerSize);
-  EXPECT_FALSE(r.certificate_table);
 }
 
 TEST(ReadTrailer, FileShorterThanATrailer) {
@@ -201,16 +228,48 @@ TEST(ReadTrailer, FileShorterThanATrailer) {
   EXPECT_TRUE(file.reads.empty());
 }
 
-TEST(ReadSecurityDirectory, TellsATableWhereverItLies) {
-  std::string s = Signed(Installer(), 0, 1552, 1234);
+// The places a signed file's reader, the uninstaller image and the packer take from the headers.
+TEST(ReadPeLayout, TellsTheTableWhereverItLiesAndWhereItAndTheChecksumAreRecorded) {
+  const std::string s = Signed(Installer(), 0, 1552, 1234);
   MemoryFile file(s);
-  auto d = payload::ReadSecurityDirectory(file, s.size());
+  const std::optional<payload::PeLayout> d = payload::ReadPeLayout(file, s.size());
   ASSERT_TRUE(d);
+  EXPECT_TRUE(d->Signed());
   EXPECT_EQ(d->table.offset, 1234u);
   EXPECT_EQ(d->table.size, 1552u);
   EXPECT_EQ(d->image_end, kImageSize);
-  MemoryFile plain(Installer());
-  EXPECT_FALSE(payload::ReadSecurityDirectory(plain, plain.Size()));
+  EXPECT_EQ(d->security_entry_at, std::optional<uint64_t>(kSecurityEntryAt));
+  EXPECT_EQ(d->checksum_at, kPeAt + 24 + 64);
+  // The same from memory.
+  const std::optional<payload::PeLayout> m = payload::ReadPeLayout(s);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->table.offset, 1234u);
+  EXPECT_EQ(m->security_entry_at, d->security_entry_at);
+
+  std::string plus = Installer();
+  plus[kPeAt + 24] = '\x0B', plus[kPeAt + 25] = '\x02';  // PE32+: the directories 16 bytes later
+  PutU32(plus, kPeAt + 24 + 108, 16);
+  PutU32(plus, kSecurityEntryAt + 16, 4321);
+  PutU32(plus, kSecurityEntryAt + 20, 8);
+  const std::optional<payload::PeLayout> p = payload::ReadPeLayout(plus);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->table.offset, 4321u);
+  EXPECT_EQ(p->security_entry_at, std::optional<uint64_t>(kSecurityEntryAt + 16));
+  EXPECT_EQ(p->checksum_at, kPeAt + 24 + 64);
+
+  std::string few = Installer();
+  PutU32(few, kPeAt + 24 + 92, 4);  // NumberOfRvaAndSizes: no entry 4
+  PutU32(few, kSecurityEntryAt, 1234);
+  PutU32(few, kSecurityEntryAt + 4, 8);
+  const std::optional<payload::PeLayout> f = payload::ReadPeLayout(few);
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(f->Signed());
+  EXPECT_FALSE(f->security_entry_at);
+
+  const std::optional<payload::PeLayout> plain = payload::ReadPeLayout(Installer());
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->Signed());
+  EXPECT_TRUE(plain->security_entry_at);
 }
 
 // Where the program image ends by its PE headers, whatever the headers hold.
