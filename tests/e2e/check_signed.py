@@ -5,7 +5,9 @@ check_signed.py --pack PACKER --dir DIR --manifest manifest.txt
 
 list and verify accept signed.exe and nested.exe, say that a certificate table of its real size
 (read here from the PE header) follows the payload, and otherwise tell what they tell of demo.exe;
-build refuses signed-stub.exe with one line that says to sign after packing, and leaves nothing.
+build refuses signed-stub.exe with one line that says to sign after packing, and leaves nothing;
+grown.exe (signed.exe with an entry and a trailer added inside its certificate table) still
+verifies with osslsigncode, and list and verify tell it signed and damaged, naming none of it.
 Prints one line per failed check and exits 1 when any failed.
 """
 import argparse
@@ -61,6 +63,19 @@ def main():
         code, out, err = run([a.pack, "verify", installer(name)])
         check(code == 0, "verify %s exits 0 (%d: %s)" % (name, code, out + err))
         check(out == line + plain_verify, "verify %s: %s" % (name, out))
+
+    # Grown after signing: the signature still verifies, the packer tells it signed and damaged.
+    code, out, err = run(["osslsigncode", "verify", "-CAfile",
+                          os.path.join(a.dir, "signing", "cert.pem"), "-in", installer("grown.exe")])
+    check(code == 0, "osslsigncode still verifies grown.exe (%d: %s)" % (code, (out + err)[-300:]))
+    damage = "%s: signed but damaged, the installer will not start: a payload trailer lies inside " \
+        "or after the certificate table" % installer("grown.exe")
+    code, out, err = run([a.pack, "list", installer("grown.exe")])
+    check(code == 1 and out == "" and damage in err, "list grown.exe (%d): %s%s" % (code, out, err))
+    code, out, err = run([a.pack, "verify", installer("grown.exe")])
+    check(code == 1 and out.startswith(damage) and
+          out.endswith("\nbad: the installer file is damaged\n") and "cw_hidden" not in out,
+          "verify grown.exe (%d): %s" % (code, out))
 
     with tempfile.TemporaryDirectory() as out_dir:
         target = os.path.join(out_dir, "setup.exe")

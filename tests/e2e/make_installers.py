@@ -14,6 +14,9 @@ DIR receives:
                (signing/cert.pem, made here with openssl)
   nested.exe   signed.exe with a second signature nested in the same certificate table
   signed-stub.exe  the stub itself signed, which the packer must refuse
+  grown.exe    signed.exe grown after signing as its signature allows: its certificate table (the
+               certificate's length and the directory's size) takes in a crafted entry for
+               C:\windows\cw_hidden.txt and a trailer at the file's end; the PE checksum made true
   demo-list.txt, signed-list.txt  what the packer lists of demo.exe and signed.exe
   start0.exe   demo.exe with a payload start of 0, inside the program image: damaged
   climbing.exe demo.exe whose second entry's stored path climbs out of the product folder with
@@ -29,6 +32,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import zlib
 
 TRAILER = 348
 HEADER = 532
@@ -110,6 +114,45 @@ def sign(stub, demo, out):
         os.replace(path + ".part", path)
 
 
+def pe_checksum(data, checksum_at):
+    """The PE checksum: 16-bit words summed with their carries folded, plus the size."""
+    padded = bytes(data) + (b"\0" if len(data) % 2 else b"")
+    total = 0
+    for i, (word,) in enumerate(struct.iter_unpack("<H", padded)):
+        if checksum_at <= 2 * i < checksum_at + 4:
+            continue
+        total += word
+        total = (total & 0xFFFF) + (total >> 16)
+    return ((total & 0xFFFF) + (total >> 16)) + len(data)
+
+
+def grow(signed, out):
+    """What can be added to a signed installer without its signature noticing: the table grows."""
+    data = bytearray(open(signed, "rb").read())
+    pe, = struct.unpack_from("<I", data, 0x3C)
+    optional = pe + 24
+    magic, = struct.unpack_from("<H", data, optional)
+    directory = optional + (96 if magic == 0x10B else 112) + 4 * 8
+    at, size = struct.unpack_from("<II", data, directory)
+    if at + size != len(data):
+        fail("signed.exe's certificate table does not end the file")
+    content = b"Not from Vantorel.\r\n"
+    stream = zlib.compress(content, 9)
+    header = bytearray(HEADER)
+    header[0:260] = b"C:\\windows\\cw_hidden.txt".ljust(260, b"\0")
+    struct.pack_into("<III", header, 520, len(stream), len(content), zlib.crc32(content))
+    padding = (-(HEADER + len(stream) + TRAILER)) % 8  # the table stays a multiple of 8
+    entry_at = len(data) + padding
+    extra = bytes(padding) + bytes(header) + stream + trailer(1, entry_at)
+    data += extra
+    length, = struct.unpack_from("<I", data, at)  # the certificate's own length
+    struct.pack_into("<I", data, at, length + len(extra))
+    struct.pack_into("<I", data, directory + 4, size + len(extra))
+    struct.pack_into("<I", data, optional + 64, 0)
+    struct.pack_into("<I", data, optional + 64, pe_checksum(data, optional + 64))
+    write_atomically(os.path.join(out, "grown.exe"), bytes(data))
+
+
 def with_trailer(image, count=None, start=None):
     t = image[-TRAILER:]
     old_count, = struct.unpack_from("<i", t, 332)
@@ -182,6 +225,7 @@ def main():
     write_atomically(os.path.join(a.out, "cut.txt"), lost.encode("utf-8"))
     damaged_installers(image, found, a.out)
     sign(a.stub, demo, a.out)
+    grow(os.path.join(a.out, "signed.exe"), a.out)
     # What the Linux packer lists, for the Windows packer to match.
     for name in ("demo", "signed"):
         listing = subprocess.run([a.pack, "list", os.path.join(a.out, name + ".exe")],

@@ -19,6 +19,7 @@ set(cw_e2e_scenarios
   "startup.bare_stub|Startup.BareStubShowsSignatureErrorAndEnds|"
   "startup.empty_payload|Startup.ValidTrailerWithoutEntriesShowsLanguagePage|"
   "startup.damaged|Startup.DamagedInstallerIsToldBeforeTheWizard|"
+  "startup.grown_signed|Startup.SignedInstallerGrownAfterSigningIsToldDamaged|"
   "wizard.english|Wizard.WalkInEnglish|"
   "wizard.french|Wizard.WalkInFrench|"
   "wizard.language_change|Wizard.ChangingLanguageSwitchesEverything|"

@@ -34,6 +34,15 @@ TEST(Startup, DamagedInstallerIsToldBeforeTheWizard) {
   EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Iso"));
 }
 
+// A signed installer grown after signing, as its signature allows: an entry and a trailer added
+// inside its certificate table, at the end of the file. Refused before anything is written.
+TEST(Startup, SignedInstallerGrownAfterSigningIsToldDamaged) {
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedWith(
+      L"grown.exe", L"Le fichier d'installation est endommagé !", L"startup-grown-signed.png"));
+  EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Iso"));
+  EXPECT_EQ(GetFileAttributesW(L"C:\\windows\\cw_hidden.txt"), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(Startup, ValidTrailerWithoutEntriesShowsLanguagePage) {
   Session s(InstallerPath(L"empty.exe"));
   SaveArtifact(s.main(), L"startup-language-page.png");
