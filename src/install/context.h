@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "install/failures.h"
+#include "install/due_removals.h"
 #include "install/record.h"
 #include "install/wizard_view.h"
 #include "platform/platform.h"
@@ -27,6 +28,9 @@ struct Context {
   // Where the files this installation creates are noted for the uninstaller (the folders it
   // makes are noted by the recording file system in `platform`); nullptr: nowhere.
   Record* record = nullptr;
+  // Removals due at the next start that the installation cancels before it writes a file or
+  // uses a folder; nullptr: none are looked at.
+  DueRemovals* due = nullptr;
 };
 
 }  // namespace install

@@ -33,6 +33,7 @@ bool ForceDirectories(platform::FileSystem& files, const std::string& path) {
 }
 
 bool MakeFolder(Context& context, const std::string& folder) {
+  if (context.due) context.due->Keep(folder, KeptAs::kFolder);
   try {
     return ForceDirectories(context.platform.files, folder);
   } catch (const std::exception&) {
@@ -43,8 +44,10 @@ bool MakeFolder(Context& context, const std::string& folder) {
 void PrepareDestination(Context& context, const std::string& destination) {
   const size_t cut = destination.find_last_of('\\');
   if (cut == std::string::npos) return;
+  // A file due for removal is one an earlier installation made (Keep notes it as ours).
+  const bool was_due = context.due && context.due->Keep(destination, KeptAs::kFile);
   MakeFolder(context, destination.substr(0, cut));
-  if (!context.record) return;
+  if (!context.record || was_due) return;
   try {
     if (context.platform.files.KindOf(destination) == platform::PathKind::kNone) {
       AddOnce(context.record->files, destination);

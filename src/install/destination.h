@@ -24,12 +24,13 @@ std::string DestinationFor(const std::string& stored_path, const std::string& in
 bool ForceDirectories(platform::FileSystem& files, const std::string& path);
 
 // Makes `folder` with its missing parents through the context's files (which record what they
-// create); false when it does not exist afterwards.
+// create), after cancelling any removal of it or its parents due at the next start; false when
+// it does not exist afterwards.
 bool MakeFolder(Context& context, const std::string& folder);
 
-// Readies `destination` for an entry's file, before it is written: makes its folder (as
-// MakeFolder) and notes the file in the context's record when this installation creates it
-// (nothing is there yet). A file that is there already is the user's or an earlier
+// Readies `destination` for an entry's file, before it is written: cancels its removal at the
+// next start, makes its folder (as MakeFolder) and notes the file in the context's record when
+// this installation creates it (nothing is there yet, or only a file due for removal). A file that is there already is the user's or an earlier
 // installation's: replacing it does not make it ours. A folder that cannot be made is not told
 // here; writing the entry then fails and is told as any write. Never throws.
 void PrepareDestination(Context& context, const std::string& destination);

@@ -36,18 +36,22 @@ void RunInstallation(Context& context) {
   // What the extraction and the integration make goes into the record on the way.
   Record record;
   RecordingPlatform recording(p, record);
-  Context recorded{recording.view, context.view,        context.entry_count,
-                   context.payload_start, /*finish=*/{}, context.trailer_at, &record};
+  DueRemovals due(p.files, &record);
+  Context recorded{recording.view,        context.view,       context.entry_count,
+                   context.payload_start, /*finish=*/{},      context.trailer_at,
+                   &record,               &due};
   Failures failures;
   failures.programs = stopped.still_running;
   try {
     RunExtraction(recorded, failures);
     RunDesktopIntegration(recorded, failures);
   } catch (...) {
+    // What was made so far stays, so the way to remove it stays too.
+    LeaveUninstaller(p, context.payload_start, record, due, failures);
     AbandonInstallation(p, context.view.OwnerWindow(), stopped.ended);
     throw;
   }
-  LeaveUninstaller(p, context.payload_start, record, failures);
+  LeaveUninstaller(p, context.payload_start, record, due, failures);
   CloseInstallation(p, context.view);
   if (context.finish) context.finish(failures);
 }

@@ -19,6 +19,7 @@ class Integration {
   Integration(Context& context, Failures& failures)
       : view_(context.view),
         p_(context.platform),
+        due_(context.due),
         failures_(failures),
         settings_file_(SettingsFilePath(p_.system.WindowsFolder())) {}
 
@@ -51,6 +52,7 @@ class Integration {
       return;
     }
     std::string link_path = *folder + row.link_path;
+    Keep(link_path);  // and the Programs-menu folders above it
     Answer();
     if (!complete || !link.Save(link_path)) failures_.shortcuts.push_back(link_path);
     WriteSetting(ShortcutSetting(row), link_path);
@@ -59,6 +61,10 @@ class Integration {
   // The window answers before each shortcut is saved and after each step: the shell takes some
   // 20 to 30 ms to save one under Wine, and the five in a row held the window for over 100 ms.
   void Answer() { view_.HandlePendingMessages(); }
+  // Cancels a removal of `file` or its folders due at the next start.
+  void Keep(const std::string& file) {
+    if (due_) due_->Keep(file, KeptAs::kListedElsewhere);
+  }
   void Step(int done) {
     view_.SetBarPosition(Bar::kSteps, done);
     Answer();
@@ -73,6 +79,7 @@ class Integration {
 
   WizardView& view_;
   platform::Platform& p_;
+  DueRemovals* due_;
   Failures& failures_;
   const std::string settings_file_;
 };
@@ -82,6 +89,7 @@ void Integration::Run() {
   view_.SetBarMax(Bar::kSteps, 7);
   Step(0);
   SetStatusInLanguage(view_, StatusLine::kSteps, kShortcutsText, RepaintAfterEachTest::kWindow);
+  Keep(settings_file_);
 
   CreateShellSubfolder(p_.shell, p_.files, profile::kProgramsFolderLevel1,
                        platform::SpecialFolder::kPrograms);

@@ -53,17 +53,20 @@ void WriteUninstaller(platform::FileSystem& files, const std::string& own_file,
 }
 
 void LeaveUninstaller(platform::Platform& platform, uint32_t payload_start, Record& record,
-                      Failures& failures) {
+                      DueRemovals& due, Failures& failures) {
   const std::string windows = platform.system.WindowsFolder();
   const std::string uninstaller = UninstallerPath(windows);
+  const std::string record_path = RecordPath(windows);
+  due.Keep(uninstaller, KeptAs::kListedElsewhere);
+  due.Keep(record_path, KeptAs::kListedElsewhere);
   try {
     WriteUninstaller(platform.files, platform.system.ModuleFileName(), payload_start, uninstaller);
   } catch (const std::exception&) {
     failures.files.push_back(uninstaller);
   }
-  // Reached only when every settings value was written.
+  // Also when the installation stopped before its settings were all written: the uninstaller
+  // reads what is there and removes what it finds.
   AddOnce(record.settings, SettingsFilePath(windows));
-  const std::string record_path = RecordPath(windows);
   Record earlier;
   if (ReadRecord(platform.files, record_path, earlier) == RecordState::kRead) {
     MergeRecord(record, earlier);

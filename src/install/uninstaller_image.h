@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "install/due_removals.h"
 #include "install/failures.h"
 #include "install/record.h"
 #include "platform/platform.h"
@@ -29,11 +30,13 @@ void StandAloneImage(std::string& image);
 void WriteUninstaller(platform::FileSystem& files, const std::string& own_file,
                       uint32_t payload_start, const std::string& path);
 
-// Leaves the uninstaller and the record once the uninstall entry is written: the uninstaller
-// from the installer's own file (payload at `payload_start`), the record as `record` plus what
-// an earlier installation's record holds and this one lacks (added to `record`). Either that
-// cannot be written is added to `failures.files`. Never throws.
+// Leaves the uninstaller and the record once the uninstall entry is written, or when the
+// installation must stop half-way: the uninstaller from the installer's own file (payload at
+// `payload_start`), the record as `record` with the settings file, plus what an earlier
+// installation's record holds and this one lacks (added to `record`). A removal of either due
+// at the next start is cancelled first (`due`). Either that cannot be written is added to
+// `failures.files`. Never throws.
 void LeaveUninstaller(platform::Platform& platform, uint32_t payload_start, Record& record,
-                      Failures& failures);
+                      DueRemovals& due, Failures& failures);
 
 }  // namespace install

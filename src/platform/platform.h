@@ -57,6 +57,13 @@ class FileSystem {
   // delay-until-reboot); false when the system refuses (for instance without administrator
   // rights).
   virtual bool RemoveAtRestart(const std::string& path) = 0;
+  // The paths the system is due to remove when Windows next starts (delay-until-reboot moves to
+  // no new name, PendingFileRenameOperations), in its order; empty when none are due or the list
+  // cannot be read.
+  virtual std::vector<std::string> RemovalsAtRestart() = 0;
+  // Takes every removal of `path` (letter case aside) off that list, so the file or folder stays;
+  // false when the list could not be rewritten.
+  virtual bool CancelRemovalAtRestart(const std::string& path) = 0;
   // GetDiskFreeSpaceEx for a folder path such as "C:\\"; nullopt when the system cannot tell.
   virtual std::optional<DiskSpace> GetDiskSpace(const std::string& path) = 0;
 };
@@ -76,6 +83,10 @@ class ForwardingFileSystem : public FileSystem {
   bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
   bool RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
   bool RemoveAtRestart(const std::string& path) override { return inner_.RemoveAtRestart(path); }
+  std::vector<std::string> RemovalsAtRestart() override { return inner_.RemovalsAtRestart(); }
+  bool CancelRemovalAtRestart(const std::string& path) override {
+    return inner_.CancelRemovalAtRestart(path);
+  }
   std::optional<DiskSpace> GetDiskSpace(const std::string& path) override {
     return inner_.GetDiskSpace(path);
   }

@@ -298,8 +298,41 @@ bool FakeFileSystem::RemoveAtRestart(const std::string& path) {
   auto unix_path = TryUnixPath(path);
   if (!unix_path || refuse_at_restart || !fs::exists(*unix_path)) return false;
   at_restart.push_back(path);
+  due_at_restart.push_back(path);
   if (journal) journal->push_back("RemoveAtRestart " + path);
   return true;
+}
+
+namespace {
+bool SameNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+}  // namespace
+
+std::vector<std::string> FakeFileSystem::RemovalsAtRestart() { return due_at_restart; }
+
+bool FakeFileSystem::CancelRemovalAtRestart(const std::string& path) {
+  if (refuse_cancel) return false;
+  due_at_restart.erase(std::remove_if(due_at_restart.begin(), due_at_restart.end(),
+                                      [&](const std::string& p) { return SameNoCase(p, path); }),
+                       due_at_restart.end());
+  cancelled.push_back(path);
+  if (journal) journal->push_back("CancelRemovalAtRestart " + path);
+  return true;
+}
+
+void FakeFileSystem::Restart() {
+  for (const std::string& path : due_at_restart) {
+    auto unix_path = TryUnixPath(path);
+    if (!unix_path) continue;
+    std::error_code ec;
+    fs::remove(*unix_path, ec);  // a folder only when empty
+  }
+  due_at_restart.clear();
 }
 
 std::optional<platform::DiskSpace> FakeFileSystem::GetDiskSpace(const std::string& path) {

@@ -65,6 +65,11 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<std::string> folders_created;  // successful CreateFolder calls, in order
   std::vector<std::string> removed;          // successful RemoveFile and RemoveFolder calls
   std::vector<std::string> at_restart;       // successful RemoveAtRestart calls, in order
+  // What the system is due to remove at the next start: RemoveAtRestart adds,
+  // CancelRemovalAtRestart takes off, Restart carries out; a test may set it.
+  std::vector<std::string> due_at_restart;
+  std::vector<std::string> cancelled;        // successful CancelRemovalAtRestart calls, in order
+  bool refuse_cancel = false;                // CancelRemovalAtRestart fails
   std::vector<std::string> disk_space_queries;
   bool record_reads = true;         // keep every read in `reads` (switch off for huge files)
   std::vector<ReadCall> reads;
@@ -87,6 +92,9 @@ class FakeFileSystem : public platform::FileSystem {
   bool FileExists(const std::string& path) const;
   // Creates a folder and its parents (a drive is a folder "X:\").
   void MakeFolders(const std::string& path);
+  // What Windows does when it starts again: removes each file or empty folder due, in order
+  // (a folder that is not empty stays), and empties the list.
+  void Restart();
   // The reads of `path` in order, as (asked, delivered) sizes in bytes.
   std::vector<std::pair<size_t, size_t>> ReadsOf(const std::string& path) const;
 
@@ -99,6 +107,8 @@ class FakeFileSystem : public platform::FileSystem {
   bool RemoveFile(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
   bool RemoveAtRestart(const std::string& path) override;
+  std::vector<std::string> RemovalsAtRestart() override;
+  bool CancelRemovalAtRestart(const std::string& path) override;
   std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override;
 
  private:

@@ -111,14 +111,153 @@ PathKind Win32FileSystem::KindOf(const std::string& path) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kFile;
 }
 
-bool Win32FileSystem::RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+namespace {
+
+// Attributes that keep a file or folder from being deleted (read-only), or that the user did not
+// set for us to keep (hidden, system): cleared before removal.
+constexpr DWORD kKeepingAttributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// Runs `remove` with the keeping attributes of `path` cleared; puts them back when it fails.
+template <typename Remove>
+bool WithAttributesCleared(const std::string& path, Remove remove) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const bool clear =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeepingAttributes) != 0;
+  if (clear) SetFileAttributesA(path.c_str(), attributes & ~kKeepingAttributes);
+  if (remove()) return true;
+  const DWORD error = GetLastError();
+  if (clear) SetFileAttributesA(path.c_str(), attributes);
+  SetLastError(error);
+  return false;
+}
+
+constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+constexpr wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
+constexpr wchar_t kNtPrefix[] = L"\\??\\";
+
+// The list as the system keeps it: pairs of strings, source and new name (empty: remove), the
+// source in NT form ("\??\C:\..."). Empty when there is none.
+std::vector<std::wstring> PendingRenames() {
+  std::vector<std::wstring> strings;
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) !=
+      ERROR_SUCCESS) {
+    return strings;
+  }
+  DWORD type = 0, size = 0;
+  std::wstring data;
+  if (RegQueryValueExW(key, kPendingRenames, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+      type == REG_MULTI_SZ && size > 0) {
+    data.resize(size / sizeof(wchar_t) + 1);
+    if (RegQueryValueExW(key, kPendingRenames, nullptr, &type,
+                         reinterpret_cast<BYTE*>(&data[0]), &size) != ERROR_SUCCESS) {
+      data.clear();
+    } else {
+      data.resize(size / sizeof(wchar_t));
+    }
+  }
+  RegCloseKey(key);
+  // Strings end at each zero; an empty string is kept (a removal's new name), the final double
+  // zero ends the list.
+  size_t at = 0;
+  while (at < data.size()) {
+    size_t end = data.find(L'\0', at);
+    if (end == std::wstring::npos) end = data.size();
+    strings.push_back(data.substr(at, end - at));
+    at = end + 1;
+  }
+  while (strings.size() % 2 != 0 ||
+         (strings.size() >= 2 && strings[strings.size() - 2].empty() && strings.back().empty())) {
+    strings.pop_back();  // the list's closing zeros
+  }
+  return strings;
+}
+
+// The Win32 form of a source: without its NT prefix.
+std::wstring DosPath(const std::wstring& source) {
+  const size_t prefix = sizeof kNtPrefix / sizeof(wchar_t) - 1;
+  return source.compare(0, prefix, kNtPrefix) == 0 ? source.substr(prefix) : source;
+}
+
+std::wstring Wide(const std::string& text) {
+  std::wstring out(text.size() + 1, L'\0');
+  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &out[0], int(out.size()));
+  out.resize(n > 0 ? size_t(n) : 0);
+  return out;
+}
+
+std::string Narrow(const std::wstring& text) {
+  std::string out(text.size() * 2 + 1, '\0');
+  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), &out[0], int(out.size()),
+                              nullptr, nullptr);
+  out.resize(n > 0 ? size_t(n) : 0);
+  return out;
+}
+
+bool SameNoCase(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+}  // namespace
+
+bool Win32FileSystem::RemoveFile(const std::string& path) {
+  return WithAttributesCleared(path, [&] { return DeleteFileA(path.c_str()) != 0; });
+}
 
 bool Win32FileSystem::RemoveFolder(const std::string& path) {
-  return RemoveDirectoryA(path.c_str()) != 0;
+  return WithAttributesCleared(path, [&] { return RemoveDirectoryA(path.c_str()) != 0; });
 }
 
 bool Win32FileSystem::RemoveAtRestart(const std::string& path) {
-  return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+  // The system deletes it as it is then: a read-only file would stay.
+  return WithAttributesCleared(path, [&] {
+    return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+  });
+}
+
+std::vector<std::string> Win32FileSystem::RemovalsAtRestart() {
+  std::vector<std::string> due;
+  const std::vector<std::wstring> pairs = PendingRenames();
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    if (pairs[i + 1].empty() && !pairs[i].empty()) due.push_back(Narrow(DosPath(pairs[i])));
+  }
+  return due;
+}
+
+bool Win32FileSystem::CancelRemovalAtRestart(const std::string& path) {
+  const std::wstring wanted = Wide(path);
+  const std::vector<std::wstring> pairs = PendingRenames();
+  std::wstring kept;
+  bool found = false;
+  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    if (pairs[i + 1].empty() && SameNoCase(DosPath(pairs[i]), wanted)) {
+      found = true;
+      continue;
+    }
+    for (size_t j = i; j <= i + 1; ++j) {
+      kept += pairs[j];
+      kept += L'\0';
+    }
+  }
+  if (!found) return true;
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  LONG rc;
+  if (kept.empty()) {
+    rc = RegDeleteValueW(key, kPendingRenames);
+  } else {
+    kept += L'\0';
+    rc = RegSetValueExW(key, kPendingRenames, 0, REG_MULTI_SZ,
+                        reinterpret_cast<const BYTE*>(kept.data()),
+                        DWORD(kept.size() * sizeof(wchar_t)));
+  }
+  RegCloseKey(key);
+  return rc == ERROR_SUCCESS;
 }
 
 std::optional<DiskSpace> Win32FileSystem::GetDiskSpace(const std::string& path) {

@@ -18,9 +18,16 @@ class Win32FileSystem : public FileSystem {
   bool CreateFolder(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   PathKind KindOf(const std::string& path) override;
+  // The three removals clear a read-only, hidden or system attribute first (and put it back
+  // when the removal fails): the system would not delete a read-only file, now or at the next
+  // start.
   bool RemoveFile(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
   bool RemoveAtRestart(const std::string& path) override;
+  // PendingFileRenameOperations under HKLM\SYSTEM\CurrentControlSet\Control\Session Manager;
+  // the cancel rewrites it without the removals of `path` (deleting it when nothing is left).
+  std::vector<std::string> RemovalsAtRestart() override;
+  bool CancelRemovalAtRestart(const std::string& path) override;
   // GetDiskFreeSpaceExA; nullopt when it fails (no such drive, device not ready).
   std::optional<DiskSpace> GetDiskSpace(const std::string& path) override;
 };

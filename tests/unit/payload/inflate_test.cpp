@@ -93,6 +93,10 @@ TEST_F(InflateEntryToFileTest, CheckReadsTheFileAfterItIsClosed) {
     bool RemoveFile(const std::string& path) override { return inner.RemoveFile(path); }
     bool RemoveFolder(const std::string& path) override { return inner.RemoveFolder(path); }
     bool RemoveAtRestart(const std::string& path) override { return inner.RemoveAtRestart(path); }
+    std::vector<std::string> RemovalsAtRestart() override { return inner.RemovalsAtRestart(); }
+    bool CancelRemovalAtRestart(const std::string& path) override {
+      return inner.CancelRemovalAtRestart(path);
+    }
     std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override {
       return inner.GetDiskSpace(path);
     }

@@ -207,6 +207,78 @@ TEST(LeftByInstallation, UninstallingGivesTheMachineBackButForTheUsersFile) {
   }
 }
 
+uninstall::Outcome Uninstall(Engine& e) {
+  e.fakes.registry.keys[profile::kUninstallKey];  // the entry, as written
+  NoMessages pump;
+  YesDialogs dialogs;
+  return uninstall::RunUninstaller(e.platform, pump, dialogs);
+}
+
+// Uninstalled while the guide is open (it and its folders go at the next start, and so does the
+// running uninstaller), installed again, then Windows starts again: nothing the reinstall wrote
+// may go with that restart, and what was due is the installation's own again.
+TEST(LeftByInstallation, ARestartAfterAReinstallTakesNothingOfIt) {
+  Engine e;
+  e.fakes.files.MakeFolders("C:\\Program Files");
+  e.Install(BuildInstaller(Product()));
+  ASSERT_EQ(e.Run(), std::nullopt);
+  const std::string guide = kDefault + "\\guide-en.pdf";
+  e.fakes.files.locked = {guide, kUninstaller};
+  uninstall::Outcome out = Uninstall(e);
+  EXPECT_EQ(out.at_restart, std::vector<std::string>{guide});
+  ASSERT_EQ(e.fakes.files.due_at_restart,
+            (std::vector<std::string>{guide, kDefault, "C:\\Program Files\\Vantorel", kUninstaller}));
+
+  e.fakes.files.locked.clear();
+  ASSERT_EQ(e.Run(), std::nullopt);
+  EXPECT_TRUE(e.fakes.files.due_at_restart.empty());
+  e.fakes.files.Restart();
+  for (const PayloadFile& f : Product()) {
+    EXPECT_EQ(e.fakes.files.ReadFile(f.stored_path), f.content) << f.stored_path;
+  }
+  EXPECT_TRUE(e.fakes.files.FileExists(kUninstaller));
+  install::Record r = RecordOf(e);
+  EXPECT_NE(std::find(r.files.begin(), r.files.end(), guide), r.files.end())
+      << "it was there, but only because its removal was due: ours";
+  EXPECT_NE(std::find(r.folders.begin(), r.folders.end(), kDefault), r.folders.end());
+  EXPECT_NE(std::find(r.folders.begin(), r.folders.end(), "C:\\Program Files\\Vantorel"),
+            r.folders.end());
+
+  // And the product can still be removed whole.
+  out = Uninstall(e);
+  EXPECT_TRUE(out.left.empty());
+  EXPECT_FALSE(e.fakes.files.FolderExists("C:\\Program Files\\Vantorel"));
+}
+
+// An installation that must stop half-way leaves the record and the uninstaller of what it made
+// before the error shows, so that it can be removed.
+TEST(LeftByInstallation, AStoppedInstallationLeavesAWayBack) {
+  for (const char* refused : {"Path", "DisplayIcon"}) {
+    SCOPED_TRACE(refused);
+    Engine e;
+    e.fakes.files.MakeFolders("C:\\Program Files");
+    if (std::string(refused) == "Path") e.fakes.ini.refuse_keys.insert(refused);
+    else e.fakes.registry.refuse_write.insert(refused);
+    e.Install(BuildInstaller(Product()));
+    ASSERT_NE(e.Run(), std::nullopt);
+    EXPECT_TRUE(e.fakes.files.FileExists(kUninstaller));
+    install::Record r = RecordOf(e);
+    EXPECT_EQ(r.files.size(), 3u);
+    EXPECT_EQ(r.shortcuts.size(), 5u);
+    // Before the marker goes.
+    const auto record_at = std::find(e.journal.begin(), e.journal.end(),
+                                     std::string("Create ") + kRecordFile);
+    ASSERT_NE(record_at, e.journal.end());
+    EXPECT_EQ(std::find_if(e.journal.begin(), record_at,
+                           [](const std::string& l) { return l.find("Wait") != std::string::npos &&
+                                                             l.find("delete") != std::string::npos; }),
+              record_at);
+    Uninstall(e);
+    EXPECT_FALSE(e.fakes.files.FolderExists(kDefault));
+    EXPECT_FALSE(e.fakes.files.FileExists("C:\\WINDOWS\\system32\\kelrun.exe"));
+  }
+}
+
 // A signed installer's certificate table comes after the payload; the uninstaller's copy of the
 // image must not point at it.
 std::string PeImage(uint32_t security_at, uint32_t security_size, uint32_t checksum) {

@@ -313,4 +313,76 @@ TEST_F(Win32FileSystemTest, RemovalAtTheNextStartLandsInThePendingOperations) {
   EXPECT_LT(file_at, folder_at) << "in the order asked";
 }
 
+// What the system lists is read back, and a cancel takes off only that path's removals (letter
+// case aside), leaving the others and their order; the last one cancelled takes the value away.
+TEST_F(Win32FileSystemTest, RemovalsDueAtTheNextStartAreListedAndCancelled) {
+  PendingRemovals pending;
+  std::string guide = folder_ / "guide-en.pdf", other = folder_ / "other.txt",
+              sub = folder_ / "Shared";
+  WriteBytes(guide, "manual");
+  WriteBytes(other, "other");
+  ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+  const size_t before = files_.RemovalsAtRestart().size();
+  ASSERT_TRUE(files_.RemoveAtRestart(guide));
+  ASSERT_TRUE(files_.RemoveAtRestart(other));
+  ASSERT_TRUE(files_.RemoveAtRestart(sub));
+  std::vector<std::string> due = files_.RemovalsAtRestart();
+  ASSERT_EQ(due.size(), before + 3);
+  EXPECT_TRUE(cwtest::SameTextIgnoringCase(due[before], guide)) << due[before];
+  EXPECT_TRUE(cwtest::SameTextIgnoringCase(due[before + 2], sub)) << due[before + 2];
+
+  std::string upper = guide;
+  for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(files_.CancelRemovalAtRestart(upper));
+  EXPECT_TRUE(files_.CancelRemovalAtRestart(sub));
+  EXPECT_TRUE(files_.CancelRemovalAtRestart(folder_ / "never-due.txt")) << "nothing to cancel";
+  due = files_.RemovalsAtRestart();
+  ASSERT_EQ(due.size(), before + 1);
+  EXPECT_TRUE(cwtest::SameTextIgnoringCase(due[before], other)) << due[before];
+  // The pairs stay whole: each source is followed by its empty target.
+  std::vector<std::string> strings = pending.Strings();
+  for (size_t i = 0; i + 1 < strings.size(); i += 2) EXPECT_FALSE(strings[i].empty()) << i;
+
+  EXPECT_TRUE(files_.CancelRemovalAtRestart(other));
+  if (before == 0) EXPECT_TRUE(pending.Strings().empty()) << "the value goes with the last";
+}
+
+// A read-only, hidden or system file or folder is removed, now or at the next start (the
+// system would leave a read-only one); a removal that fails puts the attributes back.
+TEST_F(Win32FileSystemTest, AttributesThatKeepAFileAreClearedForItsRemoval) {
+  PendingRemovals pending;
+  for (DWORD attributes : {DWORD(FILE_ATTRIBUTE_READONLY), DWORD(FILE_ATTRIBUTE_HIDDEN),
+                           DWORD(FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY)}) {
+    SCOPED_TRACE(attributes);
+    std::string file = folder_ / "ro.txt", sub = folder_ / "RoFolder";
+    WriteBytes(file, "kept");
+    ASSERT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+    ASSERT_TRUE(SetFileAttributesA(file.c_str(), attributes));
+    ASSERT_TRUE(SetFileAttributesA(sub.c_str(), attributes));
+    EXPECT_TRUE(files_.RemoveFile(file));
+    EXPECT_FALSE(cwtest::FileExists(file));
+    EXPECT_TRUE(files_.RemoveFolder(sub));
+    EXPECT_EQ(GetFileAttributesA(sub.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    WriteBytes(file, "due");
+    ASSERT_TRUE(SetFileAttributesA(file.c_str(), attributes));
+    ASSERT_TRUE(files_.RemoveAtRestart(file));
+    EXPECT_EQ(GetFileAttributesA(file.c_str()) & attributes, 0u) << "cleared for the restart";
+    ASSERT_TRUE(files_.CancelRemovalAtRestart(file));
+    ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(DeleteFileA(file.c_str()));
+  }
+  // A file held open stays, read-only as it was.
+  std::string held = folder_ / "held.txt";
+  WriteBytes(held, "held");
+  ASSERT_TRUE(SetFileAttributesA(held.c_str(), FILE_ATTRIBUTE_READONLY));
+  HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(files_.RemoveFile(held));
+  EXPECT_NE(GetFileAttributesA(held.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  CloseHandle(h);
+  SetFileAttributesA(held.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace
