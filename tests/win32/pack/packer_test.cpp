@@ -4,6 +4,9 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <string>
@@ -238,6 +241,40 @@ TEST_F(Packer, ListAndVerifyOnWindowsPaths) {
   Result missing = Run(L"verify " + Quoted(root_ + L"\\none.exe"));
   EXPECT_EQ(missing.code, 1u);
   EXPECT_NE(missing.err.find("none.exe"), std::string::npos) << missing.err;
+}
+
+// A source above 1 GB, more than a 32-bit packer could hold whole: read and compressed in
+// segments, into the Linux packer's very bytes (their size and CRC-32, by make_big_reference.py).
+TEST_F(Packer, BigSourceStreamsIntoTheLinuxPackersBytes) {
+  const std::wstring big = FromEnvironment(L"CW_PACK_BIG_DIR");
+  unsigned long long size = 0;
+  unsigned long crc = 0;
+  const std::string reference = ReadFileBytes(big + L"\\linux.txt");
+  ASSERT_EQ(std::sscanf(reference.c_str(), "%llu %lu", &size, &crc), 2) << reference;
+  WriteFileBytes(root_ + L"\\m.txt", "C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Iso\\disc.iso\t" +
+                                          Utf8(big) + "\\disc.iso\r\n");
+  const std::wstring setup = root_ + L"\\big.exe";
+  Result r = Run(L"build --stub " + Quoted(FromEnvironment(L"CW_BIN_DIR") + L"\\extractor.exe") +
+                 L" --manifest " + Quoted(root_ + L"\\m.txt") + L" --out " + Quoted(setup) +
+                 L" --level 0 --jobs 4");
+  ASSERT_EQ(r.code, 0u) << r.err;
+  HANDLE h = CreateFileW(setup.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::vector<unsigned char> chunk(16 << 20);
+  unsigned long long got_size = 0;
+  uLong got_crc = crc32(0, nullptr, 0);
+  DWORD got;
+  while (ReadFile(h, chunk.data(), DWORD(chunk.size()), &got, nullptr) && got) {
+    got_crc = crc32(got_crc, chunk.data(), got);
+    got_size += got;
+  }
+  CloseHandle(h);
+  EXPECT_EQ(got_size, size);
+  EXPECT_EQ(got_crc, crc) << "not the Linux packer's bytes";
+  Result list = Run(L"list " + Quoted(setup));
+  EXPECT_NE(list.out.find("\n       segments: 62 of 18874368 bytes\n"), std::string::npos) << list.out;
+  DeleteFileW(setup.c_str());
 }
 
 // One line on stderr, exit 1, nothing in the output folder, the earlier installer untouched.
