@@ -7,7 +7,10 @@
 // - every counted entry was installed (its file holds its size and CRC-32) or is in the failure
 //   report, by its destination or in the range of entries that could not be read, and the report
 //   says the file is damaged after the last entry exactly when the entries do not end at the
-//   trailer.
+//   trailer;
+// - an entry onto the installer's own file is told, and the installer's file is as it was.
+// Paths are compared as Windows compares them, the drive letter and names letter case aside (the
+// fake's disk spells every drive upper case).
 // An odd byte at offset 2 (a field of the DOS header the loader ignores) installs into another
 // folder than the default one.
 #include <algorithm>
@@ -83,6 +86,13 @@ std::string WindowsPath(const fs::path& root, const fs::path& file) {
   return relative.substr(0, cut) + ":" + (cut == std::string::npos ? "" : relative.substr(cut));
 }
 
+// `path` as Windows tells one path from another: letters a-z in one case (install::SamePath).
+std::string Folded(std::string path) {
+  for (char& c : path)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return path;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -122,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     past_trailer = install::DestinationFor(walk.refused()->header.stored_path, folder,
                                            fakes.system.system_folder);
   file.reset();
-  std::set<std::string> destinations;
-  for (const Walked& w : walked) destinations.insert(w.destination);
+  std::set<std::string> destinations;  // folded
+  for (const Walked& w : walked) destinations.insert(Folded(w.destination));
 
   QuietView view(folder);
   install::Context context{fakes.platform, view, read.trailer->entry_count,
@@ -140,14 +150,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Written only where sound entries go.
   for (const std::string& created : fakes.files.created) {
-    if (!destinations.count(created) || !payload::IsSoundStoredPath(created)) std::abort();
+    if (!destinations.count(Folded(created)) || !payload::IsSoundStoredPath(created) ||
+        Folded(created) == Folded(module))
+      std::abort();
   }
   const fs::path root = fakes.files.root();
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
-    const std::string path = WindowsPath(root, entry.path());
-    if (path != module && !destinations.count(path)) std::abort();
+    const std::string path = Folded(WindowsPath(root, entry.path()));
+    if (path != Folded(module) && !destinations.count(path)) std::abort();
   }
+  if (fakes.files.ReadFile(module) != std::string(reinterpret_cast<const char*>(data), size))
+    std::abort();
 
   // Every entry installed or told.
   const int32_t reached = static_cast<int32_t>(walked.size()) + (past_trailer ? 1 : 0);
@@ -162,13 +176,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (past_trailer && std::find(failures.files.begin(), failures.files.end(), *past_trailer) ==
                           failures.files.end())
     std::abort();
-  std::set<std::string> told(failures.files.begin(), failures.files.end());
-  std::map<std::string, int32_t> last_writer;
+  std::set<std::string> told;  // folded
+  for (const std::string& f : failures.files) told.insert(Folded(f));
+  std::map<std::string, int32_t> last_writer;  // folded destination -> entry
   const int32_t sound = static_cast<int32_t>(walked.size());
-  for (int32_t i = 0; i < sound; ++i) last_writer[walked[i].destination] = i;
+  for (int32_t i = 0; i < sound; ++i) last_writer[Folded(walked[i].destination)] = i;
   for (int32_t i = 0; i < sound; ++i) {
     const Walked& w = walked[i];
-    if (told.count(w.destination) || last_writer[w.destination] != i) continue;
+    const std::string folded = Folded(w.destination);
+    if (folded == Folded(module)) {
+      if (!told.count(folded)) std::abort();
+      continue;
+    }
+    if (told.count(folded) || last_writer[folded] != i) continue;
     const std::optional<std::string> content = fakes.files.ReadFile(w.destination);
     if (!content || content->size() != w.uncompressed_size ||
         payload::Crc32(reinterpret_cast<const uint8_t*>(content->data()), content->size()) != w.crc)

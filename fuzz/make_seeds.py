@@ -107,6 +107,11 @@ seeds["extraction"] = {
     "astray": installer(product, grow=(1, 1)),
     "short": installer(product, grow=(2, -4)),
     "empty": installer([]),
+    # A sound path whose drive letter is lower case: the fake's disk spells drives upper case.
+    "lower_drive": installer([(b"c" + product[0][0][1:], product[0][1])] + product[1:]),
+    # An entry onto the installer's own file (the fake's), entries after it.
+    "own_file": installer(product[:1] + [(b"C:\\Setup\\extractor.exe", b"MZ not the installer")]
+                          + product[1:]),
 }
 for fuzzer, files in seeds.items():
     folder = os.path.join(out, fuzzer)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "install/paths.h"
 #include "install/texts.h"
 #include "payload/inflate.h"
 #include "payload/layout.h"
@@ -40,7 +41,8 @@ class Extraction {
     std::string destination;
     bool installed = false;
   };
-  // Reads, inflates and checks the entry at `place`, sound by the walk. Throws on a failure of
+  // Reads, inflates and checks the entry at `place`, sound by the walk; one onto the installer's
+  // own file is neither read nor written (not installed). Throws on a failure of
   // the installer file or of memory; the destination is then told by the caller.
   Outcome Entry(const payload::EntryPlace& place);
 
@@ -51,6 +53,7 @@ class Extraction {
   WizardView& view_;
   platform::Platform& p_;
   Failures& failures_;
+  std::string own_file_;  // the installer's own file, which the payload is read from
   std::unique_ptr<platform::File> file_;
   // Made with the first entry and kept for the run: every entry's inflated chunks and check
   // reads pass through it.
@@ -68,6 +71,9 @@ Extraction::Outcome Extraction::Entry(const payload::EntryPlace& place) {
   const payload::EntryHeader& header = place.header;
   Outcome outcome;
   outcome.destination = Destination(header.stored_path);
+  // The installer's own file is open and being read: no entry is written over it (one that
+  // names it is not installed), on any system.
+  if (SamePath(outcome.destination, own_file_)) return outcome;
 
   // Sized before the first byte is read, left uninitialised: every byte is read into it before
   // it is used.
@@ -143,7 +149,8 @@ void Extraction::Run() {
   SetStatusInLanguage(view_, StatusLine::kFiles, kInProgressText);
   view_.RepaintWindow();
 
-  file_ = p_.files.OpenRead(p_.system.ModuleFileName());
+  own_file_ = p_.system.ModuleFileName();
+  file_ = p_.files.OpenRead(own_file_);
   const uint64_t file_size = file_->Size();
   // Where the trailer begins: no entry reaches past it. A signed installer's trailer lies before
   // its certificate table.

@@ -20,7 +20,8 @@ inline constexpr size_t kReadChunkBytes = 256 * 1024;
 inline constexpr int kPumpIntervalMs = 20;
 
 // Runs from the page switch to "Finished". An entry that cannot be read, written or verified
-// ends that entry only and is named in `failures.files` by its destination; from an entry whose
+// ends that entry only and is named in `failures.files` by its destination, as is one whose
+// destination is the installer's own file (SamePath), which is never written; from an entry whose
 // header cannot be read, or whose stored path breaks the stored-path rule, on, the entries are
 // named in `failures.unread_first/last` and nothing more is written. No entry is read past the
 // start of the trailer; when the last counted entry does not end there, `failures.damaged_after`

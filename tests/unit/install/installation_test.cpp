@@ -741,6 +741,30 @@ TEST(Extraction, NextHeaderIsFoundWhereTheFailedEntryEnds) {
   EXPECT_EQ(e.view.BarOf(Bar::kFiles).position, 3);
 }
 
+// The installer reads its payload from its own file: an entry naming that file (in any letter
+// case) is not installed and is told; the file stays as it is and the entries after it install.
+TEST(Extraction, AnEntryOntoTheInstallersOwnFileIsToldAndNeverWritten) {
+  const std::string own = Engine().fakes.system.module_file;  // C:\Setup\extractor.exe
+  for (const std::string& stored : {own, std::string("c:\\SETUP\\Extractor.EXE")}) {
+    SCOPED_TRACE(stored);
+    Engine e;
+    auto files = ThreeFiles();
+    files.insert(files.begin() + 1, {stored, "MZ not the installer"});
+    const BuiltInstaller installer = BuildInstaller(files);
+    e.Install(installer);
+    install::Failures failures;
+    install::RunExtraction(e.context, failures);
+    EXPECT_EQ(failures.files, (std::vector<std::string>{stored}));
+    EXPECT_EQ(failures.unread_first, 0);
+    EXPECT_EQ(failures.damaged_after, 0);
+    EXPECT_EQ(e.fakes.files.ReadFile(own), installer.bytes);
+    EXPECT_EQ(std::count(e.fakes.files.created.begin(), e.fakes.files.created.end(), stored), 0);
+    for (size_t i : {size_t{0}, size_t{2}, size_t{3}})
+      EXPECT_EQ(e.fakes.files.ReadFile(files[i].stored_path), files[i].content);
+    EXPECT_EQ(e.view.BarOf(Bar::kFiles).position, 4);
+  }
+}
+
 TEST(Extraction, EntriesAreReadOnlyUpToTheTrailerStartUpFound) {
   // A signed installer's trailer lies before its certificate table: entries end there.
   struct Case {
