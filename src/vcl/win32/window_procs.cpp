@@ -224,6 +224,17 @@ LRESULT CALLBACK ControlSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
                                  DWORD_PTR ref) {
   auto* p = reinterpret_cast<WindowPeer*>(ref);
   switch (msg) {
+    case WM_GETDLGCODE:
+      if (p->control && p->control->kind() == Kind::kMemo) {
+        // A read-only memo takes no Tab: Tab, Shift+Tab and Ctrl+Tab go on along the tab order
+        // (a multi-line edit otherwise asks for every key, the dialog manager's Tab among them).
+        LRESULT r = DefSubclassProc(h, msg, wp, lp) & ~LRESULT(DLGC_WANTTAB);
+        const MSG* m = reinterpret_cast<const MSG*>(lp);
+        if (m && (m->message == WM_KEYDOWN || m->message == WM_CHAR) && m->wParam == VK_TAB)
+          r &= ~LRESULT(DLGC_WANTALLKEYS);
+        return r;
+      }
+      break;
     case WM_SETFOCUS:
       if (p->control && p->control->kind() == Kind::kRadioButton) {
         p->in_set_focus = true;

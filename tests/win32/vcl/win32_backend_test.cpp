@@ -414,6 +414,94 @@ TEST_F(Win32Forms, ClicksAndKeysReachTheHandlersTheModelAllows) {
   EXPECT_EQ(form.folder.Text(), "D:\\\xC7" "a");
 }
 
+// The licence page's keyboard: a read-only memo lets Tab, Shift+Tab and Ctrl+Tab go on along the
+// tab order (two memos in one place, one hidden), so the licence can be accepted by keys alone.
+struct AgreementForm : Form {
+  PageControl pages{this, "PageControl1"};
+  TabSheet page{&pages, "TabSheet5"};
+  Memo french{&page, "Memo2"};
+  Memo english{&page, "Memo1"};
+  RadioButton accept{&page, "RadioButton3"};
+  RadioButton decline{&page, "RadioButton4"};
+  Button previous{&page, "PreviousButton2"};
+  Button next{&page, "NextButton3"};
+  Button cancel{&page, "AbordButton3"};
+  AgreementForm() : Form("frmPrincip") {
+    client_width = 576;
+    client_height = 380;
+    pages.SetBounds({0, 0, 576, 380});
+    page.SetBounds({4, 6, 568, 370});
+    int order = 0;
+    for (Memo* m : {&french, &english}) {
+      m->SetBounds({56, 80, 473, 161});
+      m->SetText("Licence\r\n\tlignes");
+      m->tab_order = order++;
+    }
+    french.SetVisible(false);
+    int top = 257;
+    for (RadioButton* r : {&accept, &decline}) {
+      r->SetBounds({56, top, 225, 17});
+      r->SetCaption(r == &accept ? "I accept" : "I decline");
+      r->tab_order = order++;
+      top += 31;
+    }
+    int left = 312;
+    for (Button* b : {&previous, &next, &cancel}) {
+      b->SetBounds({left, 334, 75, 25});
+      b->tab_order = order++;
+      left += 80;
+    }
+    next.SetEnabled(false);
+    pages.SetActivePage(&page);
+  }
+};
+
+TEST(Win32Keyboard, TabShiftTabAndCtrlTabLeaveAReadOnlyMemo) {
+  Win32Backend backend;
+  Application app{backend};
+  AgreementForm form;
+  app.Initialize();
+  app.CreateForm(form);
+  backend.Show(form);
+  app.ProcessMessages();
+  const auto w = [&](const Control& c) { return H(backend.WindowOf(c)); };
+  // Posted keys do not move the keyboard's state: set Shift and Ctrl as a person holds them.
+  const auto press = [&](const Control& at, bool shift, bool ctrl) {
+    SetFocus(w(at));
+    BYTE keys[256] = {};
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    SetKeyboardState(keys);
+    PostMessageW(w(at), WM_KEYDOWN, VK_TAB, 0);
+    PostMessageW(w(at), WM_KEYUP, VK_TAB, 0xC0000001);
+    app.ProcessMessages();
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+    return GetFocus();
+  };
+  struct Case {
+    const char* keys;
+    bool shift, ctrl;
+    const Control* to;
+  };
+  const Case cases[] = {
+      {"Tab", false, false, &form.accept},
+      {"Shift+Tab", true, false, &form.cancel},  // round past the end of the order
+      {"Ctrl+Tab", false, true, &form.accept},
+      {"Ctrl+Shift+Tab", true, true, &form.cancel},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(press(form.english, c.shift, c.ctrl), w(*c.to)) << c.keys;
+    EXPECT_EQ(TextOf(w(form.english)), L"Licence\r\n\tlignes") << c.keys << " typed into it";
+  }
+  // And back into it: Shift+Tab from the first radio button, Tab from Cancel.
+  EXPECT_EQ(press(form.accept, true, false), w(form.english));
+  EXPECT_EQ(press(form.cancel, false, false), w(form.english));
+  EXPECT_FALSE(form.accept.Checked() || form.decline.Checked());
+  // Arrows still scroll the memo: the keyboard reaches it for everything but Tab.
+  EXPECT_TRUE(SendMessageW(w(form.english), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS);
+}
+
 // A disabled form takes no input at all, whatever way it comes (clicks, keys, typing, closing),
 // and keeps painting; enabled again, it takes input as before.
 TEST_F(Win32Forms, ADisabledFormTakesNoInputAndKeepsPainting) {
