@@ -136,10 +136,12 @@ void Integration::Run() {
 }  // namespace
 
 void DelayWithMessages(WizardView& view, platform::Clock& clock, int ms) {
-  const int64_t until = clock.NowMs() + ms;
+  // On the steady tick: the local clock set back (by the user or a time service) must not
+  // stretch the wait.
+  const int64_t start = clock.TickMs();
   do {
     view.HandlePendingMessages();
-  } while (clock.NowMs() <= until);
+  } while (clock.TickMs() - start <= ms);
 }
 
 void CreateShellSubfolder(platform::Shell& shell, platform::FileSystem& files,

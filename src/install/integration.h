@@ -11,9 +11,9 @@
 
 namespace install {
 
-// Handles the window's pending messages, at least once, until `clock`'s local time is past the
-// moment of the call plus `ms` milliseconds. Needs a clock that moves; exceptions of a message
-// handler pass.
+// Handles the window's pending messages, at least once, until more than `ms` milliseconds of
+// `clock`'s steady tick have passed since the call (a change of the local date and time neither
+// stretches nor cuts it). Needs a clock that moves; exceptions of a message handler pass.
 void DelayWithMessages(WizardView& view, platform::Clock& clock, int ms);
 
 // Creates one folder, special folder + "\" + `relative` (its parent must exist). A special folder

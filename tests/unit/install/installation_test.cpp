@@ -8,6 +8,7 @@
 #include <new>
 
 #include "install/extraction.h"
+#include "install/integration.h"
 #include "install/processes.h"
 #include "payload/inflate.h"
 #include "payload/layout.h"
@@ -632,6 +633,29 @@ TEST(Installation, WindowAnswersAfterEachShortcutAndEachCompanionStart) {
   }
   EXPECT_FALSE(unanswered) << "no messages handled after the last one";
   EXPECT_EQ(slow_calls, 8);  // five shortcuts, three companion programs
+}
+
+// The wait counts the steady tick: the local clock set back an hour (or on) in the middle neither
+// stretches it nor ends it early.
+TEST(DelayWithMessages, WaitsOnTheSteadyTickWhateverTheLocalClockDoes) {
+  for (int64_t jump : {int64_t(-3600000), int64_t(0), int64_t(3600000)}) {
+    installtest::RecordingView view;
+    fake::FakeClock clock;
+    clock.step = 1;
+    clock.local_offset = 1000000;
+    view.on_messages = [&] {
+      if (view.message_calls == 3) clock.local_offset += jump;
+    };
+    install::DelayWithMessages(view, clock, 50);
+    EXPECT_GE(clock.Peek(), 50) << jump;
+    EXPECT_LE(view.message_calls, 51) << jump;
+    EXPECT_GE(view.message_calls, 20) << jump;
+  }
+  // Nothing to wait for: the messages are handled once all the same.
+  installtest::RecordingView view;
+  fake::FakeClock clock;
+  install::DelayWithMessages(view, clock, 0);
+  EXPECT_EQ(view.message_calls, 1);
 }
 
 TEST(Extraction, BigEntryIsReadInChunksWithMessagesHandledByTime) {
