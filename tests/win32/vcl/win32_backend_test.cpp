@@ -625,6 +625,61 @@ TEST_F(Win32Forms, ErrorReportIsASystemBoxOverTheWizardWithTheTitle) {
   EXPECT_TRUE(IsWindowEnabled(W(form)));
 }
 
+// A failure report's long names (100 characters of wide letters) keep the box inside the screen
+// at every density: each line fits the box's text, cut in the middle, its file name kept.
+TEST_F(Win32Forms, MessageBoxWithLongNamesStaysInsideTheScreen) {
+  Open();
+  const std::string wide_name = "C:\\Program Files\\" + std::string(78, 'W') + "\\glimfold.dat";
+  const std::string report = "These files could not be installed:\n" + wide_name + "\n" +
+                             "D:\\" + std::string(92, 'M') + ".exe\nC:\\short.txt";
+  RECT work{}, box{};
+  std::vector<std::wstring> lines;
+  int text_width = 0, widest_line = 0, text_room = 0, text_height = 0;
+  SystemDialogUser user;
+  user.wizard = W(form);
+  user.answer = [&](HWND d) {
+    GetWindowRect(d, &box);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    GetMonitorInfoW(MonitorFromWindow(d, MONITOR_DEFAULTTOPRIMARY), &mi);
+    work = mi.rcWork;
+    HWND text = GetDlgItem(d, 0xFFFF);  // the message box's text
+    RECT client;
+    GetClientRect(text, &client);
+    text_width = client.right;
+    text_room = client.bottom;
+    std::wstring all = TextOf(text);
+    HDC dc = GetDC(text);
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(text, WM_GETFONT, 0, 0)));
+    // As the box's text draws itself: broken between words within its width.
+    RECT need{0, 0, client.right, 0};
+    DrawTextW(dc, all.c_str(), -1, &need, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+    widest_line = need.right;
+    text_height = need.bottom;
+    for (size_t at = 0; at <= all.size();) {
+      size_t end = std::min(all.find(L'\n', at), all.size());
+      lines.push_back(all.substr(at, end - at));
+      at = end + 1;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(text, dc);
+    PostMessageW(d, WM_COMMAND, IDOK, 0);
+  };
+  user.During([&] { app.MessageBox(report, "Error", MessageIcon::kError); });
+  ASSERT_TRUE(user.found);
+  EXPECT_GE(box.left, work.left);
+  EXPECT_LE(box.right, work.right);
+  EXPECT_LE(widest_line, text_width) << "a line is clipped at the box's right edge";
+  EXPECT_LE(text_height, text_room) << "lines are cut off at the box's bottom";
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], L"These files could not be installed:");
+  EXPECT_EQ(lines[1].substr(0, 3), L"C:\\");
+  EXPECT_NE(lines[1].find(L"..."), std::wstring::npos);
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 13), L"\\glimfold.dat");
+  EXPECT_NE(lines[2].find(L"..."), std::wstring::npos);
+  EXPECT_EQ(lines[3], L"C:\\short.txt");
+}
+
 TEST_F(Win32Forms, FolderPickerReturnsTheChosenPathAndNothingOnCancel) {
   Open();
   backend.Show(dialog);  // a second window of ours, which must wait too
