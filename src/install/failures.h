@@ -11,6 +11,8 @@ namespace install {
 struct Failures {
   std::vector<std::string> files;      // destination paths not written in full or not verified
   std::vector<std::string> shortcuts;  // link paths that could not be saved
+  // Link paths saved without the working folder or the icon, which the link object refused.
+  std::vector<std::string> shortcuts_incomplete;
   // Entries unread_first to unread_last (numbered from 1; 0 when none) whose headers could not
   // be read: the installer file ends before them, so where they were to go is not known.
   int32_t unread_first = 0, unread_last = 0;
@@ -20,7 +22,7 @@ struct Failures {
   int32_t damaged_after = 0;
   std::vector<std::string> programs;  // companion programs that could not be ended
   bool empty() const {
-    return files.empty() && shortcuts.empty() && unread_first == 0 && damaged_after == 0 &&
+    return files.empty() && shortcuts.empty() && shortcuts_incomplete.empty() && unread_first == 0 && damaged_after == 0 &&
            programs.empty();
   }
 };

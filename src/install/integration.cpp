@@ -32,20 +32,24 @@ class Integration {
     }
   }
 
+  // What a shortcut object took of its three properties.
+  enum class Properties { kAll, kWithoutFolderOrIcon, kNoTarget };
+
   // Sets the three properties of a shortcut to installation folder + `target`, all three
-  // whatever each answers; false when the object refused any of them.
-  bool SetProperties(platform::ShellLink& link, const char* target) {
+  // whatever each answers.
+  Properties SetProperties(platform::ShellLink& link, const char* target) {
     std::string path = view_.InstallFolder() + target;
-    bool ok = link.SetPath(path);
-    ok = link.SetWorkingDirectory(path.substr(0, path.find_last_of('\\') + 1)) && ok;
-    ok = link.SetIconLocation(path, 0) && ok;
-    return ok;
+    const bool target_set = link.SetPath(path);
+    bool rest = link.SetWorkingDirectory(path.substr(0, path.find_last_of('\\') + 1));
+    rest = link.SetIconLocation(path, 0) && rest;
+    if (!target_set) return Properties::kNoTarget;
+    return rest ? Properties::kAll : Properties::kWithoutFolderOrIcon;
   }
 
   // Saves `link` as the shortcut of `row` and records its path in the settings file. A link
-  // whose properties could not all be set (`complete` false) is not saved and fails like one
-  // whose save fails.
-  void Save(platform::ShellLink& link, bool complete, const profile::Shortcut& row) {
+  // without its target is not saved and fails like one whose save fails; one saved without its
+  // working folder or icon still starts the program, and is told as such.
+  void Save(platform::ShellLink& link, Properties set, const profile::Shortcut& row) {
     std::optional<std::string> folder = p_.shell.SpecialFolderPath(ShellFolderOf(row.folder));
     if (!folder) {
       failures_.shortcuts.push_back(row.link_path + 1);  // no folder to name: the link itself
@@ -54,7 +58,10 @@ class Integration {
     std::string link_path = *folder + row.link_path;
     Keep(link_path);  // and the Programs-menu folders above it
     Answer();
-    if (!complete || !link.Save(link_path)) failures_.shortcuts.push_back(link_path);
+    if (set == Properties::kNoTarget || !link.Save(link_path))
+      failures_.shortcuts.push_back(link_path);
+    else if (set == Properties::kWithoutFolderOrIcon)
+      failures_.shortcuts_incomplete.push_back(link_path);
     WriteSetting(ShortcutSetting(row), link_path);
   }
 
@@ -99,15 +106,15 @@ void Integration::Run() {
   // Rows 0 (desktop, optional) and 1 are the same object saved twice.
   const auto& rows = profile::kShortcuts;
   std::unique_ptr<platform::ShellLink> link = p_.shell.CreateShellLink();
-  const bool complete = SetProperties(*link, rows[0].target);
-  if (view_.DesktopShortcutWanted()) Save(*link, complete, rows[0]);
+  const Properties set = SetProperties(*link, rows[0].target);
+  if (view_.DesktopShortcutWanted()) Save(*link, set, rows[0]);
   Step(1);
-  Save(*link, complete, rows[1]);
+  Save(*link, set, rows[1]);
   Step(2);
   for (size_t r = 2; r < rows.size(); ++r) {
     link = p_.shell.CreateShellLink();  // the previous object goes once the new one exists
-    const bool row_complete = SetProperties(*link, rows[r].target);
-    Save(*link, row_complete, rows[r]);
+    const Properties row_set = SetProperties(*link, rows[r].target);
+    Save(*link, row_set, rows[r]);
     Step(int(r) + 1);
   }
   link.reset();

@@ -22,9 +22,10 @@ void CreateShellSubfolder(platform::Shell& shell, platform::FileSystem& files,
                           const std::string& relative, platform::SpecialFolder folder);
 
 // Runs the integration from the progress bar's reset to the uninstall entry. A shortcut that
-// cannot be saved, whose path, working folder or icon the link object refuses (then it is not
-// saved), or whose shell folder cannot be located (then neither it nor its settings key is
-// written), goes into `failures.shortcuts` and the run goes on. Throws cw::Error, leaving the
+// cannot be saved, whose target the link object refuses (then it is not saved), or whose shell
+// folder cannot be located (then neither it nor its settings key is written), goes into
+// `failures.shortcuts`; one saved though its working folder or icon was refused goes into
+// `failures.shortcuts_incomplete`; the run goes on. Throws cw::Error, leaving the
 // rest undone: "Unable to write to <settings file>" when a settings write is refused, "Failed to
 // set data for '<value>'" when a registry value cannot be written (also when the uninstall key
 // cannot be opened: then it names DisplayName), and the shell's error when no link object can be

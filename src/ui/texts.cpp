@@ -121,6 +121,7 @@ std::string FailureReport(Language language, const install::Failures& failures) 
     out += pick(kDamagedAfter) + std::to_string(failures.damaged_after) + pick(kDamagedAfterEnd);
   }
   install::AppendNameList(language, kFailedShortcutsIntro, failures.shortcuts, out);
+  install::AppendNameList(language, kIncompleteShortcutsIntro, failures.shortcuts_incomplete, out);
   return out;
 }
 

@@ -97,6 +97,9 @@ inline constexpr TextPair kFailedFilesIntro = {"These files could not be install
                                                "Ces fichiers n'ont pas pu être installés :"};
 inline constexpr TextPair kFailedShortcutsIntro = {"These shortcuts could not be created:",
                                                    "Ces raccourcis n'ont pas pu être créés :"};
+inline constexpr TextPair kIncompleteShortcutsIntro = {
+    "These shortcuts were created without their working folder or icon:",
+    "Ces raccourcis ont été créés sans leur dossier de travail ou leur icône :"};
 // Entries of the installer file that could not be read: "entry 3 of the installer file",
 // "entries 4 to 6 of the installer file".
 inline constexpr TextPair kUnreadEntry = {"entry ", "élément "};

@@ -450,27 +450,34 @@ TEST(Installation, FaultMatrix) {
        [menu](Engine& e) {
          EXPECT_EQ(e.fakes.ini.Value(kSettings, "ShortCut", "LnkPDFhelp"), menu + "Manual help.lnk");
        }},
-      {"a shortcut's icon is refused",
+      {"a shortcut's icon is refused: saved all the same, and told",
        [](Engine& e, BuiltInstaller&) { e.fakes.shell.refuse_icons.insert(kFolder + "\\glfBurner.exe"); },
-       std::nullopt, {}, {menu + "Platterine DEMO.lnk"}, 3, 7,
-       [](Engine& e) {
-         EXPECT_EQ(e.fakes.shell.saved.size(), 4u);
-         EXPECT_EQ(e.fakes.shell.failed_saves.size(), 0u);  // not even tried
+       std::nullopt, {}, {}, 3, 7,
+       [menu](Engine& e) {
+         ASSERT_EQ(e.fakes.shell.saved.size(), 5u);
+         const auto& burner = e.fakes.shell.saved[2];  // after the desktop and main program ones
+         EXPECT_EQ(burner.save_path, menu + "Platterine DEMO.lnk");
+         EXPECT_EQ(burner.path, kFolder + "\\glfBurner.exe");
+         EXPECT_EQ(burner.icon_path, "");
+         EXPECT_EQ(e.failures.shortcuts_incomplete,
+                   std::vector<std::string>{menu + "Platterine DEMO.lnk"});
        }},
       {"the main program's target is refused: both of its shortcuts fail",
        [](Engine& e, BuiltInstaller&) { e.fakes.shell.refuse_paths.insert(kMainPath); },
        std::nullopt, {}, {kDesktop + "\\Vantorel Glimmerfold DEMO.lnk", menu + "Glimmerfold DEMO.lnk"},
        3, 7,
        [](Engine& e) { EXPECT_EQ(e.fakes.shell.saved.size(), 3u); }},
-      {"the working folder is refused: every shortcut fails",
+      {"the working folder is refused: every shortcut is saved without it, and told",
        [](Engine& e, BuiltInstaller&) { e.fakes.shell.refuse_working_dirs.insert(kFolder + "\\"); },
-       std::nullopt, {},
-       {kDesktop + "\\Vantorel Glimmerfold DEMO.lnk", menu + "Glimmerfold DEMO.lnk",
-        menu + "Platterine DEMO.lnk", menu + "Manuel aide.lnk", menu + "Manual help.lnk"},
-       3, 7,
-       [](Engine& e) {
-         EXPECT_TRUE(e.fakes.shell.saved.empty());
-         EXPECT_EQ(e.fakes.ini.writes.size(), 7u);  // the settings as for failed saves
+       std::nullopt, {}, {}, 3, 7,
+       [menu](Engine& e) {
+         EXPECT_EQ(e.fakes.shell.saved.size(), 5u);
+         EXPECT_EQ(e.failures.shortcuts_incomplete,
+                   (std::vector<std::string>{kDesktop + "\\Vantorel Glimmerfold DEMO.lnk",
+                                             menu + "Glimmerfold DEMO.lnk",
+                                             menu + "Platterine DEMO.lnk",
+                                             menu + "Manuel aide.lnk", menu + "Manual help.lnk"}));
+         EXPECT_EQ(e.fakes.ini.writes.size(), 7u);
        }},
       {"desktop folder cannot be located",
        [](Engine& e, BuiltInstaller&) {

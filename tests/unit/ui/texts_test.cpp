@@ -62,6 +62,21 @@ TEST(FailureReport, ListsFilesThenShortcutsInTheLanguage) {
             "D:\\Desk\\Vantorel Glimmerfold DEMO.lnk");
 }
 
+// Shortcuts saved without their working folder or icon are told after those not created at all.
+TEST(FailureReport, ShortcutsSavedWithoutFolderOrIconComeLast) {
+  install::Failures f = Failed({}, {"D:\\Desk\\Vantorel Glimmerfold DEMO.lnk"});
+  f.shortcuts_incomplete = {"C:\\M\\Platterine DEMO.lnk"};
+  EXPECT_FALSE(f.empty());
+  EXPECT_EQ(ui::FailureReport(ui::Language::kEnglish, f),
+            "These shortcuts could not be created:\nD:\\Desk\\Vantorel Glimmerfold DEMO.lnk\n\n"
+            "These shortcuts were created without their working folder or icon:\n"
+            "C:\\M\\Platterine DEMO.lnk");
+  f.shortcuts.clear();
+  EXPECT_EQ(ui::FailureReport(ui::Language::kFrench, f),
+            "Ces raccourcis ont \xE9t\xE9 cr\xE9\xE9s sans leur dossier de travail ou leur "
+            "ic\xF4ne :\nC:\\M\\Platterine DEMO.lnk");
+}
+
 TEST(FailureReport, EntriesThatCouldNotBeReadFollowTheFiles) {
   struct Case {
     ui::Language language;
