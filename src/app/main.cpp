@@ -46,5 +46,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
     return 0;
   }
+  // One installer at a time: two would write the same files and the same Run-key marker. A
+  // second copy shows the running one and ends, saying nothing. The name is global, so another
+  // session's installer holds it too. The uninstaller neither takes nor heeds it: an installer
+  // left open on any page before the folder page's Next has changed nothing.
+  HANDLE running = CreateMutexW(nullptr, FALSE, L"Global\\Vantorel Glimmerfold DEMO setup");
+  if (running && GetLastError() == ERROR_ALREADY_EXISTS) {
+    vcl::Win32Backend::BringOtherToFront(profile::kApplicationTitle, 5000);
+    return 0;
+  }
+  // `running` stays open for the life of the process.
   return RunWizard(app, platform.view);
 }

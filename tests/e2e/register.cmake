@@ -20,6 +20,7 @@ set(cw_e2e_scenarios
   "startup.empty_payload|Startup.ValidTrailerWithoutEntriesShowsLanguagePage|"
   "startup.damaged|Startup.DamagedInstallerIsToldBeforeTheWizard|"
   "startup.grown_signed|Startup.SignedInstallerGrownAfterSigningIsToldDamaged|"
+  "startup.second_copy|Startup.SecondCopyShowsTheFirstAndEnds|"
   "wizard.english|Wizard.WalkInEnglish|"
   "wizard.french|Wizard.WalkInFrench|"
   "wizard.language_change|Wizard.ChangingLanguageSwitchesEverything|"

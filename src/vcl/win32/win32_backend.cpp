@@ -126,6 +126,24 @@ std::optional<std::string> Win32Backend::BrowseForFolder(Form* owner, const std:
   return win32::PickFolder(o, Widen(title));
 }
 
+bool Win32Backend::BringOtherToFront(const std::string& title, int wait_ms) {
+  const std::wstring wanted = Widen(title);
+  for (int waited = 0;; waited += 50) {
+    for (HWND app = nullptr; (app = FindWindowExW(nullptr, app, win32::kAppClass, wanted.c_str()));) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(app, &pid);
+      if (pid == GetCurrentProcessId()) continue;
+      // Restoring goes through the entry's own window menu, which shows the wizard again and
+      // hands it the activation; the last window it activated comes to the front.
+      if (IsIconic(app)) PostMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0);
+      SetForegroundWindow(GetLastActivePopup(app));
+      return true;
+    }
+    if (waited >= wait_ms) return false;
+    Sleep(50);
+  }
+}
+
 uintptr_t Win32Backend::Handle(const Form& form) { return uintptr_t(impl_->HwndOf(&form)); }
 
 uintptr_t Win32Backend::WindowOf(const Control& c) const { return uintptr_t(impl_->HwndOf(&c)); }

@@ -40,6 +40,12 @@ class Win32Backend : public Backend {
   std::optional<std::string> BrowseForFolder(Form* owner, const std::string& title) override;
   uintptr_t Handle(const Form& form) override;
 
+  // Brings another running program's taskbar entry titled `title`, with the window it shows
+  // (the main form or its open dialog), to the front, restored when minimised. Waits up to
+  // `wait_ms` for the entry to appear (the other program may still be starting). False when
+  // there is none.
+  static bool BringOtherToFront(const std::string& title, int wait_ms);
+
   // Creates the windows of `form` (once) and shows it, without a message loop (tests).
   void Show(Form& form);
   // The window (HWND) of a windowed control or form; 0 for graphic controls and before creation.

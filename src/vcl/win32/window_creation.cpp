@@ -18,7 +18,6 @@ namespace {
 constexpr wchar_t kFormClass[] = L"CwForm";
 constexpr wchar_t kContainerClass[] = L"CwContainer";
 constexpr wchar_t kProgressClass[] = L"CwProgressBar";
-constexpr wchar_t kAppClass[] = L"CwApplication";
 
 bool IsGraphic(Kind k) { return k == Kind::kLabel || k == Kind::kImage || k == Kind::kBevel; }
 

@@ -11,6 +11,9 @@
 
 namespace vcl::win32 {
 
+// The taskbar entry's window class, by which another copy of the program finds it.
+inline constexpr wchar_t kAppClass[] = L"CwApplication";
+
 // Registers "CwForm", "CwContainer", "CwProgressBar" and "CwApplication" (once).
 void RegisterClasses(Impl& impl);
 // The zero-size, shown application window that stands for the program on the taskbar (once);

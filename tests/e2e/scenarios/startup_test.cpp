@@ -56,5 +56,33 @@ TEST(Startup, ValidTrailerWithoutEntriesShowsLanguagePage) {
   EXPECT_FALSE(s.Shows(L"Finish"));
 }
 
+// A second copy started while the first runs (minimised, on its welcome page) brings the first
+// back to the front and ends at once, saying nothing: no window of its own, the one wizard still
+// on its page.
+TEST(Startup, SecondCopyShowsTheFirstAndEnds) {
+  Session s(InstallerPath(L"demo.exe"));
+  s.Press(L"Installation in english");
+  s.Go(L"Next >>", L"<< Previous");
+  PostMessageW(s.main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  WaitUntil([&] { return !IsWindowVisible(s.main()); }, kStepMs, "the wizard to be minimised");
+
+  Process second(InstallerPath(L"demo.exe"));
+  bool second_showed = false;  // any window of the second copy, at any time it runs
+  WaitUntil(
+      [&] {
+        second_showed = second_showed || !TopWindowsOf(second.Id()).empty();
+        return !second.Running();
+      },
+      kStartMs, "the second copy to end");
+  EXPECT_EQ(second.WaitExit(kStepMs), 0u);
+  EXPECT_FALSE(second_showed);
+  WaitUntil([&] { return IsWindowVisible(s.main()) && GetForegroundWindow() == s.main(); },
+            kStepMs, "the first wizard in front again");
+  Settle(s.main());
+  SaveArtifact(s.main(), L"startup-second-copy.png");
+  EXPECT_TRUE(s.process().Running());
+  EXPECT_TRUE(s.Shows(L"<< Previous")) << "the first wizard must stay on its page";
+}
+
 }  // namespace
 }  // namespace e2e
