@@ -171,8 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   const bool ends_at_trailer =
-      reached < count || count == 0 || walk.stop() == payload::WalkStop::kCountReached;
-  if ((failures.damaged_after != 0) == ends_at_trailer) std::abort();
+      reached < count || walk.stop() == payload::WalkStop::kCountReached;
+  if (failures.damaged_after.has_value() == ends_at_trailer) std::abort();
   if (past_trailer && std::find(failures.files.begin(), failures.files.end(), *past_trailer) ==
                           failures.files.end())
     std::abort();

@@ -124,8 +124,9 @@ void Extraction::TellStop(const payload::EntryWalk& walk) {
       }
       break;
     case payload::WalkStop::kEndsElsewhere:
-      // Every counted entry was walked; a sound payload ends exactly where the trailer begins.
-      if (c_.entry_count > 0) failures_.damaged_after = c_.entry_count;
+      // Every counted entry was walked (none for a count of 0 or less); a sound payload ends
+      // exactly where the trailer begins.
+      failures_.damaged_after = at;
       break;
     case payload::WalkStop::kWalking:
     case payload::WalkStop::kCountReached:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,13 @@ struct Failures {
   // be read: the installer file ends before them, so where they were to go is not known.
   int32_t unread_first = 0, unread_last = 0;
   // When the last counted entry ends elsewhere than at the trailer (entries left over, or a size
-  // that led the walk astray), the entry count; 0 when the walk ended at the trailer or was cut
-  // short by an unread header (then the range above tells it).
-  int32_t damaged_after = 0;
+  // that led the walk astray), the entry count: 0 for a trailer that counts no entries (or
+  // fewer) over a payload that is not empty. nullopt when the walk ended at the trailer or was
+  // cut short by an unread header (then the range above tells it).
+  std::optional<int32_t> damaged_after;
   std::vector<std::string> programs;  // companion programs that could not be ended
   bool empty() const {
-    return files.empty() && shortcuts.empty() && shortcuts_incomplete.empty() && unread_first == 0 && damaged_after == 0 &&
+    return files.empty() && shortcuts.empty() && shortcuts_incomplete.empty() && unread_first == 0 && !damaged_after &&
            programs.empty();
   }
 };

@@ -111,6 +111,7 @@ std::optional<EntryHeader> ReadEntryHeaderAt(platform::File& file, uint64_t offs
 PayloadPlaceFault CheckPayloadPlace(const TrailerRead& read, std::optional<uint64_t> image_end) {
   const Trailer& t = *read.trailer;
   if (!image_end) return PayloadPlaceFault::kNoProgramImage;
+  if (t.entry_count <= 0) return PayloadPlaceFault::kNone;  // nothing is read from its place
   if (t.payload_start < *image_end) return PayloadPlaceFault::kStartInImage;
   if (t.payload_start > read.trailer_at) return PayloadPlaceFault::kStartPastTrailer;
   const uint64_t room = read.trailer_at - t.payload_start;

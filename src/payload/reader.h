@@ -80,7 +80,8 @@ enum class PayloadPlaceFault {
 
 // Checks the trailer read from a file against that file: the payload lies between the end of the
 // program image (`image_end`) and the trailer, and holds room for the entry count's headers
-// (kEntryHeaderSize bytes each, an entry count of 0 or less needs none). `read.trailer` must be
+// (kEntryHeaderSize bytes each). An entry count of 0 or less reads nothing from the payload, so
+// any payload start is taken (only a file without PE headers is refused). `read.trailer` must be
 // set. Never fails.
 PayloadPlaceFault CheckPayloadPlace(const TrailerRead& read, std::optional<uint64_t> image_end);
 

@@ -116,9 +116,9 @@ std::string FailureReport(Language language, const install::Failures& failures) 
   std::string out;
   install::AppendNameList(language, kNotEndedIntro, failures.programs, out);
   install::AppendNameList(language, kFailedFilesIntro, files, out);
-  if (failures.damaged_after > 0) {
+  if (failures.damaged_after) {
     if (!out.empty()) out += "\n\n";
-    out += pick(kDamagedAfter) + std::to_string(failures.damaged_after) + pick(kDamagedAfterEnd);
+    out += pick(kDamagedAfter) + std::to_string(*failures.damaged_after) + pick(kDamagedAfterEnd);
   }
   install::AppendNameList(language, kFailedShortcutsIntro, failures.shortcuts, out);
   install::AppendNameList(language, kIncompleteShortcutsIntro, failures.shortcuts_incomplete, out);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "app/run_wizard.h"
@@ -99,14 +100,21 @@ INSTANTIATE_TEST_SUITE_P(
         PlacedPayload{"certificates between image and payload", PlacedFile(kImage, 300 + 532, 1, 1300), false},
         PlacedPayload{"payload start 0", PlacedFile(kImage, 532, 1, 0), true},
         PlacedPayload{"payload start inside the image", PlacedFile(kImage, 533, 1, 999), true},
-        PlacedPayload{"payload start past the trailer", PlacedFile(kImage, 532, 0, 1533), true},
+        PlacedPayload{"payload start past the trailer", PlacedFile(kImage, 532, 1, 1533), true},
         PlacedPayload{"payload start far past the file", PlacedFile(kImage, 532, 1, 0x7FFFFFFF), true},
         PlacedPayload{"two counted entries, room for one header", PlacedFile(kImage, 1063, 2, 1000), true},
         PlacedPayload{"a huge count", PlacedFile(kImage, 532, 0x7FFFFFFF, 1000), true},
         PlacedPayload{"no PE headers in front", PlacedFile(std::string(1000, 'M'), 532, 1, 1000), true},
         PlacedPayload{"headers in front of a cut image",
                       PlacedFile(programimage::ProgramImage(5000).substr(0, 1000), 532, 1, 1000), true},
-        PlacedPayload{"just a trailer", PlacedFile("", 0, 0, 0), true}),
+        PlacedPayload{"just a trailer", PlacedFile("", 0, 0, 0), true},
+        // A count of 0 or less reads nothing from the payload: any start is taken.
+        PlacedPayload{"no entries, payload start 0", PlacedFile(kImage, 532, 0, 0), false},
+        PlacedPayload{"no entries, payload start inside the image", PlacedFile(kImage, 0, 0, 999), false},
+        PlacedPayload{"no entries, payload start past the trailer", PlacedFile(kImage, 532, 0, 1533), false},
+        PlacedPayload{"negative count, payload start far past the file",
+                      PlacedFile(kImage, 0, -1, 0x7FFFFFFF), false},
+        PlacedPayload{"lowest count, payload start 0", PlacedFile(kImage, 0, INT32_MIN, 0), false}),
     CaseName<PlacedPayload>);
 
 // A signed installer's trailer lies just before its certificate table; one anywhere else was put

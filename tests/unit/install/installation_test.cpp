@@ -379,7 +379,7 @@ TEST(Installation, FaultMatrix) {
          // stored-path rule and ends the walk; nothing is written for it.
          EXPECT_EQ(e.failures.unread_first, 3);
          EXPECT_EQ(e.failures.unread_last, 3);
-         EXPECT_EQ(e.failures.damaged_after, 0);
+         EXPECT_EQ(e.failures.damaged_after, std::nullopt);
          // Entries 1 and 2, then the uninstaller and its record.
          EXPECT_EQ(e.fakes.files.created,
                    (std::vector<std::string>{kMainPath, kIsoPath,
@@ -593,6 +593,47 @@ TEST(Installation, ClickHandledMidRunNeitherStopsItNorStartsASecondOne) {
   EXPECT_EQ(e.view.BarOf(Bar::kSteps).position, 7);
   EXPECT_EQ(e.fakes.shell.opened.size(), 3u);
   EXPECT_EQ(e.fakes.files.ReadFile(kCompanionPath), "companion program");
+}
+
+// A trailer that counts no entries (or fewer) reads nothing from the payload, whatever its start;
+// a payload that is not empty then is told as damage after entry 0, an empty one is sound.
+TEST(Extraction, CountOfZeroOrLessReadsNothingAndTellsAPayloadThatHoldsEntries) {
+  const BuiltInstaller three = BuildInstaller(ThreeFiles());
+  const BuiltInstaller none = BuildInstaller({});
+  const uint32_t trailer_at = uint32_t(three.bytes.size() - payload::kTrailerSize);
+  struct Case {
+    const char* what;
+    const BuiltInstaller& installer;
+    int32_t count;
+    uint32_t start;
+    std::optional<int32_t> damaged_after;
+  } cases[] = {
+      {"no entries counted over three", three, 0, three.payload_start, 0},
+      {"a negative count over three", three, -7, three.payload_start, 0},
+      {"the lowest count over three", three, INT32_MIN, three.payload_start, 0},
+      {"no entries, payload start 0", three, 0, 0, 0},
+      {"no entries, payload start past the file", three, 0, 0x7FFFFFFF, 0},
+      {"no entries, payload start at the trailer", three, 0, trailer_at, std::nullopt},
+      {"an empty payload", none, 0, none.payload_start, std::nullopt},
+      {"an empty payload, a negative count", none, -1, none.payload_start, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine e;
+    BuiltInstaller b = c.installer;
+    b.entry_count = c.count;
+    b.payload_start = c.start;
+    e.Install(b);
+    install::Failures failures;
+    install::RunExtraction(e.context, failures);
+    EXPECT_EQ(failures.damaged_after, c.damaged_after);
+    EXPECT_EQ(failures.empty(), !c.damaged_after.has_value());
+    EXPECT_EQ(failures.unread_first, 0);
+    EXPECT_TRUE(failures.files.empty());
+    EXPECT_TRUE(e.fakes.files.ReadsOf(e.fakes.system.module_file).empty());
+    EXPECT_EQ(e.fakes.files.ReadFile(kMainPath), std::nullopt);
+    EXPECT_EQ(e.view.BarOf(Bar::kFiles).position, 0);
+  }
 }
 
 // An entry whose stored path breaks the rule is nowhere to write: nothing is made for it or for

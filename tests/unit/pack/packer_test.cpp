@@ -376,6 +376,11 @@ TEST(Packer, VerifyNamesEachBadEntry) {
        {"entry 3 C:\\P\\B: the same stored path as entry 2 (letter case aside)"}},
       {"entries left over", good.size() - 348 + 332, "\x02",
        {"damaged after entry 2: the entries end at offset", "bad: the installer file is damaged"}},
+      // The installer starts with no entries counted, and tells the entries it holds as damage.
+      {"no entries counted over three", good.size() - 348 + 332, std::string(1, '\0'),
+       {"damaged after entry 0: the entries end at offset 4000,", "bad: the installer file is damaged"}},
+      {"a negative count over three", good.size() - 348 + 332, std::string("\xFF\xFF\xFF\xFF", 4),
+       {"damaged after entry 0: the entries end at offset 4000,"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -329,11 +329,18 @@ TEST(CheckPayloadPlace, Table) {
       {"no PE headers", std::nullopt, 1000, 1, F::kNoProgramImage},
       {"start 0", 1000, 0, 1, F::kStartInImage},
       {"start one byte inside the image", 1000, 999, 1, F::kStartInImage},
-      {"start one byte past the trailer", 1000, 10001, 0, F::kStartPastTrailer},
+      {"start one byte past the trailer", 1000, 10001, 1, F::kStartPastTrailer},
       {"start at the top of the range", 1000, 0xFFFFFFFFu, 1, F::kStartPastTrailer},
       {"one header too many", 1000, 1000, 17, F::kTooManyEntries},
       {"a header that would overlap the trailer", 9469, 9469, 1, F::kTooManyEntries},
       {"the largest count", 1000, 1000, INT32_MAX, F::kTooManyEntries},
+      // Nothing is read for a count of 0 or less: its start is never refused.
+      {"no entries, start 0", 1000, 0, 0, F::kNone},
+      {"no entries, start inside the image", 1000, 999, 0, F::kNone},
+      {"no entries, start past the trailer", 1000, 10001, 0, F::kNone},
+      {"negative count, start at the top of the range", 1000, 0xFFFFFFFFu, -1, F::kNone},
+      {"the lowest count, start 0", 1000, 0, INT32_MIN, F::kNone},
+      {"no entries and no PE headers", std::nullopt, 10000, 0, F::kNoProgramImage},
   };
   for (const Case& c : cases) {
     payload::TrailerRead read;

@@ -131,6 +131,10 @@ TEST(FailureReport, ProgramsNotEndedAndDamagedPayload) {
   EXPECT_FALSE(only.empty());
   EXPECT_EQ(ui::FailureReport(ui::Language::kEnglish, only),
             "The installer file is damaged after entry 2.");
+  only.damaged_after = 0;  // a trailer that counts no entries over a payload that holds some
+  EXPECT_FALSE(only.empty());
+  EXPECT_EQ(ui::FailureReport(ui::Language::kFrench, only),
+            "Le fichier d'installation est endommag\xE9 apr\xE8s l'\xE9l\xE9ment 0.");
 }
 
 // Whatever a name holds, the user sees printable text of a bounded length.
