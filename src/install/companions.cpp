@@ -1,5 +1,7 @@
 #include "install/companions.h"
 
+#include <algorithm>
+
 #include "install/processes.h"
 #include "install/runkey.h"
 #include "profile/profile.h"
@@ -18,10 +20,15 @@ bool StartUnlessRunning(platform::Platform& platform, uintptr_t owner_window,
 
 }  // namespace
 
-void CloseInstallation(platform::Platform& platform, WizardView& view) {
+void CloseInstallation(platform::Platform& platform, WizardView& view,
+                       const std::vector<std::string>& ended, Failures& failures) {
   SetRunKeyValue(platform.registry, profile::kRunKeyMarker, "", RunKeyMode::kDelete);
   for (const char* companion : profile::kCompanionPrograms) {
-    if (StartUnlessRunning(platform, view.OwnerWindow(), companion)) view.HandlePendingMessages();
+    if (StartUnlessRunning(platform, view.OwnerWindow(), companion)) {
+      view.HandlePendingMessages();
+    } else if (std::find(ended.begin(), ended.end(), companion) != ended.end()) {
+      failures.programs.push_back(companion);  // running again, and not the installed one
+    }
   }
 }
 

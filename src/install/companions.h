@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "install/failures.h"
 #include "install/wizard_view.h"
 #include "platform/platform.h"
 
@@ -14,8 +15,12 @@ namespace install {
 // Deletes the "Wait" marker, then for each companion program in profile order that is not
 // running, asks the shell to open system folder + "\" + name, owned by the view's owner window,
 // and handles pending messages (a start takes the shell some 25 ms). A start that fails is passed
-// over. Never throws by itself; exceptions of `view.HandlePendingMessages` pass.
-void CloseInstallation(platform::Platform& platform, WizardView& view);
+// over. One of the `ended` companion programs (those the installation ended) that runs again
+// was started anew by another program, not from the system folder: it is not started and goes
+// into `failures.programs`. Never throws by itself; exceptions of `view.HandlePendingMessages`
+// pass.
+void CloseInstallation(platform::Platform& platform, WizardView& view,
+                       const std::vector<std::string>& ended, Failures& failures);
 
 // For an installation that stops half-way: deletes the "Wait" marker, then starts again each of
 // the `ended` companion programs (those the installation ended) that is not running, as

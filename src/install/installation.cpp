@@ -52,7 +52,7 @@ void RunInstallation(Context& context) {
     throw;
   }
   LeaveUninstaller(p, context.payload_start, record, due, failures);
-  CloseInstallation(p, context.view);
+  CloseInstallation(p, context.view, stopped.ended, failures);
   if (context.finish) context.finish(failures);
 }
 

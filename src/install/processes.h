@@ -24,6 +24,9 @@ void EndProcessesByName(platform::Processes& processes, const std::string& name)
 inline constexpr int kCompanionStopBoundMs = 3000;
 // Pause between two attempts on the same companion program; messages are handled before it.
 inline constexpr int kCompanionRetryPauseMs = 50;
+// Looks, a pause apart, that must find an ended companion program still gone before it counts as
+// ended: another program may start it again as soon as it has ended.
+inline constexpr int kCompanionGoneLooks = 2;
 
 // What stopping the product's programs did to the companion programs, each list in profile order.
 struct StoppedPrograms {
@@ -32,8 +35,8 @@ struct StoppedPrograms {
 };
 
 // Stops the product's programs: the main program once, then each companion program in profile
-// order, ended and looked for again until it is gone or kCompanionStopBoundMs have passed on
-// `clock`. The installation goes on whatever the result. Never throws by itself; exceptions of
+// order, ended and looked for again until it stays gone (kCompanionGoneLooks looks) or
+// kCompanionStopBoundMs have passed on `clock` (then it is still running). The installation goes on whatever the result. Never throws by itself; exceptions of
 // `view.HandlePendingMessages` pass.
 StoppedPrograms StopProductPrograms(platform::Processes& processes, platform::Clock& clock,
                                     MessagePump& view);

@@ -197,6 +197,14 @@ std::optional<std::vector<platform::ProcessEntry>> FakeProcesses::Snapshot() {
   ++snapshots;
   Note(journal, "proc.snapshot");
   if (no_snapshot) return std::nullopt;
+  for (auto s = starting_.begin(); s != starting_.end();) {
+    if (--s->snapshots_left > 0) {
+      ++s;
+      continue;
+    }
+    Add(s->exe_file);
+    s = starting_.erase(s);
+  }
   std::vector<platform::ProcessEntry> copy = list;
   // Processes told to end go once their lingering snapshots are used up.
   for (auto d = dying_.begin(); d != dying_.end();) {
@@ -229,6 +237,8 @@ bool FakeProcesses::Terminate(uint32_t id) {
   }
   Note(journal, "proc.terminate " + (p->exe_file));
   terminated.push_back(id);
+  if (auto again = restarted_as.find(p->exe_file); again != restarted_as.end())
+    starting_.push_back({again->second, restart_after});
   if (linger > 0) {
     dying_.push_back({id, linger});
   } else {

@@ -125,6 +125,10 @@ class FakeProcesses : public platform::Processes {
   bool no_snapshot = false;            // Snapshot returns nullopt
   std::set<std::string> unkillable;    // exe fields (exact) that Terminate refuses
   int linger = 0;                      // snapshots that still list a process after Terminate
+  // Another program that starts a process anew each time one is ended: exe field of the ended
+  // one -> exe field of the new one, listed from the `restart_after`-th snapshot after it ended.
+  std::map<std::string, std::string> restarted_as;
+  int restart_after = 1;
 
   std::vector<platform::ProcessEntry> list;  // running, in system order
   int snapshots = 0;                   // Snapshot calls, also the refused ones
@@ -146,6 +150,11 @@ class FakeProcesses : public platform::Processes {
     int snapshots_left;
   };
   std::vector<Dying> dying_;
+  struct Starting {
+    std::string exe_file;
+    int snapshots_left;
+  };
+  std::vector<Starting> starting_;
   uint32_t next_id_ = 100;
 };
 

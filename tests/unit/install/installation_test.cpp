@@ -328,6 +328,33 @@ TEST(Installation, FaultMatrix) {
          ASSERT_EQ(e.fakes.shell.opened.size(), 2u);  // not started a second time
          EXPECT_EQ(e.fakes.shell.opened[0].file, "C:\\WINDOWS\\system32\\melrun.exe");
        }},
+      {"a companion program started anew from another folder by another program",
+       [](Engine& e, BuiltInstaller&) {
+         e.fakes.processes.Add("C:\\Tools\\kelrun.exe");
+         e.fakes.processes.restarted_as["C:\\Tools\\kelrun.exe"] = "C:\\Tools\\kelrun.exe";
+         e.fakes.processes.restart_after = 2;
+       },
+       std::nullopt, {}, {}, 3, 7,
+       [](Engine& e) {
+         EXPECT_EQ(e.failures.programs, (std::vector<std::string>{"kelrun.exe"}));
+         ASSERT_EQ(e.fakes.shell.opened.size(), 2u);  // the installed one is not started beside it
+         EXPECT_EQ(e.fakes.shell.opened[0].file, "C:\\WINDOWS\\system32\\melrun.exe");
+       }},
+      {"a companion program started again by another program while the files are written",
+       [](Engine& e, BuiltInstaller&) {
+         e.fakes.processes.Add("kelrun.exe");
+         e.view.on_messages = [&e] {
+           if (e.view.progress_page_shown && !e.fakes.processes.Listed("C:\\Tools\\kelrun.exe"))
+             e.fakes.processes.Add("C:\\Tools\\kelrun.exe");
+         };
+       },
+       std::nullopt, {}, {}, 3, 7,
+       [](Engine& e) {
+         // Ended before the files, running again at the end: named, and not started beside it.
+         EXPECT_EQ(e.failures.programs, (std::vector<std::string>{"kelrun.exe"}));
+         ASSERT_EQ(e.fakes.shell.opened.size(), 2u);
+         EXPECT_EQ(e.fakes.shell.opened[0].file, "C:\\WINDOWS\\system32\\melrun.exe");
+       }},
       // Cut, with a trailer after the cut: no entry is read past its start.
       {"payload cut inside entry 2",
        [](Engine&, BuiltInstaller& b) {

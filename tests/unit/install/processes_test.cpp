@@ -94,10 +94,43 @@ TEST_F(StopFixture, UnkillableCompanionIsBoundedAndTheOthersStillStop) {
   EXPECT_EQ(stopped.ended, (std::vector<std::string>{"pelrun.exe"}));
   EXPECT_TRUE(processes.Listed("kelrun.exe"));
   EXPECT_FALSE(processes.Listed("pelrun.exe"));
-  // Gave up once the bound had passed, pausing between attempts and keeping the window alive.
+  // Gave up once the bound had passed, pausing between attempts and keeping the window alive
+  // (pelrun.exe's looks that it stays gone pause too).
   EXPECT_GE(clock.slept, install::kCompanionStopBoundMs);
-  EXPECT_LT(clock.slept, install::kCompanionStopBoundMs + 2 * install::kCompanionRetryPauseMs);
+  EXPECT_LT(clock.slept, install::kCompanionStopBoundMs +
+                             (2 + install::kCompanionGoneLooks) * install::kCompanionRetryPauseMs);
   EXPECT_EQ(pumps, clock.sleeps);
+}
+
+// Another program starts the companion anew each time it has ended, a look or two later: it is
+// ended again and again until the bound, then named as still running.
+TEST_F(StopFixture, CompanionStartedAgainByAnotherProgramIsNamedOnceTheBoundIsSpent) {
+  for (int after : {1, 2, 3}) {
+    SCOPED_TRACE(after);
+    fake::FakeProcesses processes;
+    fake::FakeClock clock;
+    clock.step = 0;
+    processes.Add("C:\\Tools\\kelrun.exe");
+    processes.Add("pelrun.exe");
+    processes.restarted_as["C:\\Tools\\kelrun.exe"] = "C:\\Tools\\kelrun.exe";
+    processes.restart_after = after;
+    auto stopped = install::StopProductPrograms(processes, clock, view);
+    EXPECT_EQ(stopped.still_running, (std::vector<std::string>{"kelrun.exe"}));
+    EXPECT_EQ(stopped.ended, (std::vector<std::string>{"pelrun.exe"}));
+    EXPECT_GE(clock.slept, install::kCompanionStopBoundMs);
+    EXPECT_LT(clock.slept, install::kCompanionStopBoundMs + 4 * install::kCompanionRetryPauseMs);
+    EXPECT_GT(processes.terminated.size(), 10u);
+  }
+  // Started again once only: ended again, and then it stays gone.
+  fake::FakeProcesses once;
+  once.Add("C:\\Tools\\kelrun.exe");
+  once.restarted_as["C:\\Tools\\kelrun.exe"] = "C:\\Other\\KELRUN.EXE";
+  once.restart_after = 2;
+  auto stopped = install::StopProductPrograms(once, clock, view);
+  EXPECT_TRUE(stopped.still_running.empty());
+  EXPECT_EQ(stopped.ended, (std::vector<std::string>{"kelrun.exe"}));
+  EXPECT_EQ(once.terminated.size(), 2u);
+  EXPECT_FALSE(install::IsProcessRunning(once, "kelrun.exe"));
 }
 
 }  // namespace
