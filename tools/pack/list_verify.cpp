@@ -1,23 +1,21 @@
 #include "tools/pack/list_verify.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <map>
 #include <ostream>
-#include <vector>
 
 #include "payload/inflate.h"
 #include "payload/layout.h"
 #include "payload/reader.h"
 #include "payload/segments.h"
-#include "payload/walk.h"
 #include "payload/stored_path.h"
+#include "payload/walk.h"
+#include "profile/profile.h"
 #include "tools/pack/cp1252.h"
 #include "tools/pack/host_files.h"
 #include "tools/pack/manifest.h"
 #include "tools/pack/stream_check.h"
-#include "profile/profile.h"
 
 namespace pack {
 namespace {
