@@ -35,7 +35,15 @@ bool ForceDirectories(platform::FileSystem& files, const std::string& path) {
 bool MakeFolder(Context& context, const std::string& folder) {
   if (context.due) context.due->Keep(folder, KeptAs::kFolder);
   try {
-    return ForceDirectories(context.platform.files, folder);
+    platform::FileSystem& files = context.platform.files;
+    if (context.record && files.FolderExists(folder)) {
+      // There already: found, unless an installation of ours made it.
+      bool made = false;
+      for (const std::string& f : context.record->folders) made = made || SamePath(f, folder);
+      if (!made) AddOnce(context.record->found, folder);
+      return true;
+    }
+    return ForceDirectories(files, folder);
   } catch (const std::exception&) {
     return false;
   }

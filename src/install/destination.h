@@ -24,8 +24,9 @@ std::string DestinationFor(const std::string& stored_path, const std::string& in
 bool ForceDirectories(platform::FileSystem& files, const std::string& path);
 
 // Makes `folder` with its missing parents through the context's files (which record what they
-// create), after cancelling any removal of it or its parents due at the next start; false when
-// it does not exist afterwards.
+// create), after cancelling any removal of it or its parents due at the next start; a folder
+// that was there is noted as found in the context's record. False when it does not exist
+// afterwards.
 bool MakeFolder(Context& context, const std::string& folder);
 
 // Readies `destination` for an entry's file, before it is written: cancels its removal at the

@@ -19,6 +19,7 @@ struct Tag {
 constexpr Tag kTags[] = {{"Shortcut", &Record::shortcuts},
                          {"File", &Record::files},
                          {"Folder", &Record::folders},
+                         {"Found", &Record::found},
                          {"Settings", &Record::settings}};
 
 // The CRC-32 of `size` bytes as eight upper-case hex digits. (No printf: the stub would carry
@@ -37,6 +38,13 @@ void MergeRecord(Record& into, const Record& earlier) {
   for (const Tag& tag : kTags) {
     for (const std::string& path : earlier.*tag.list) AddOnce(into.*tag.list, path);
   }
+  std::vector<std::string> found;
+  for (const std::string& folder : into.found) {
+    bool made = false;
+    for (const std::string& f : into.folders) made = made || SamePath(f, folder);
+    if (!made) found.push_back(folder);
+  }
+  into.found.swap(found);
 }
 
 std::string FormatRecord(const Record& record) {

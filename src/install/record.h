@@ -8,6 +8,8 @@
 //   File <full path>                        each file created (written in full or in part), not
 //                                           one that was there and was replaced
 //   Folder <full path>                      each folder created, after the folder above it
+//   Found <full path>                       each folder an entry went into that was there
+//                                           already (never removed; the files listed in it are)
 //   Settings <full path>                    the settings file, once written
 //   End <CRC-32, 8 hex digits>              last line: CRC-32 of every byte before "End"
 //
@@ -28,13 +30,15 @@ struct Record {
   std::vector<std::string> files;      // files created
   std::vector<std::string> folders;    // folders created, each after its parent
   std::vector<std::string> settings;   // the settings file (once)
+  std::vector<std::string> found;      // folders written into that were there (none of `folders`)
   bool empty() const {
-    return shortcuts.empty() && files.empty() && folders.empty() && settings.empty();
+    return shortcuts.empty() && files.empty() && folders.empty() && settings.empty() &&
+           found.empty();
   }
 };
 
 // Adds every item of `earlier` that `into` lacks, after `into`'s own: an installation over an
-// earlier one keeps what the earlier one made.
+// earlier one keeps what the earlier one made. A folder either one made is made, not found.
 void MergeRecord(Record& into, const Record& earlier);
 
 std::string FormatRecord(const Record& record);

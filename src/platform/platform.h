@@ -163,7 +163,25 @@ class ShellLink {
   virtual bool Save(const std::string& link_path) = 0;
 };
 
-enum class SpecialFolder { kPrograms, kDesktopDirectory };  // CSIDL_PROGRAMS, CSIDL_DESKTOPDIRECTORY
+// The shell's folders: the two the installation puts shortcuts in, then the ones the uninstaller
+// never removes, whatever a record says (the user's own known folders and the system's).
+enum class SpecialFolder {
+  kPrograms,            // CSIDL_PROGRAMS
+  kDesktopDirectory,    // CSIDL_DESKTOPDIRECTORY
+  kProfile,             // CSIDL_PROFILE
+  kDocuments,           // CSIDL_PERSONAL
+  kPictures,            // CSIDL_MYPICTURES
+  kMusic,               // CSIDL_MYMUSIC
+  kVideos,              // CSIDL_MYVIDEO
+  kAppData,             // CSIDL_APPDATA
+  kLocalAppData,        // CSIDL_LOCAL_APPDATA
+  kStartMenu,           // CSIDL_STARTMENU
+  kCommonPrograms,      // CSIDL_COMMON_PROGRAMS
+  kCommonDesktop,       // CSIDL_COMMON_DESKTOPDIRECTORY
+  kCommonAppData,       // CSIDL_COMMON_APPDATA
+  kProgramFiles,        // CSIDL_PROGRAM_FILES
+  kProgramFilesCommon,  // CSIDL_PROGRAM_FILES_COMMON
+};
 
 class Shell {
  public:

@@ -39,11 +39,17 @@ inline constexpr TextPair kLeftIntro = {
     "These items could not be removed; remove them by hand:",
     "Ces éléments n'ont pas pu être supprimés ; supprimez-les vous-même :"};
 
+inline constexpr TextPair kRefusedIntro = {
+    "These recorded items were left alone, as they lie outside what the installation made:",
+    "Ces éléments du relevé ont été laissés en place, car ils sont hors de ce que "
+    "l'installation a créé :"};
+
 // The last message: removed, then the items that were not under their headings (each list
 // shows its first install::kFailureReportListed names, then "... and N more"), preceded by
 // kRecordDamaged when the record could not be used.
 std::string FinalMessage(Language language, bool record_damaged,
                          const std::vector<std::string>& at_restart,
-                         const std::vector<std::string>& left);
+                         const std::vector<std::string>& left,
+                         const std::vector<std::string>& refused = {});
 
 }  // namespace uninstall

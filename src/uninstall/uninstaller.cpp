@@ -7,6 +7,7 @@
 #include "install/processes.h"
 #include "install/settings_file.h"
 #include "profile/profile.h"
+#include "uninstall/path_rules.h"
 #include "uninstall/texts.h"
 
 namespace uninstall {
@@ -16,15 +17,9 @@ using install::ReadSetting;
 using install::SamePath;
 using platform::PathKind;
 
-// Whether `path` lies somewhere below `folder`.
-bool Under(const std::string& path, const std::string& folder) {
-  return !folder.empty() && path.size() > folder.size() + 1 && path[folder.size()] == '\\' &&
-         SamePath(path.substr(0, folder.size()), folder);
-}
-
 // Whether `path` lies right in `folder`.
 bool DirectlyIn(const std::string& path, const std::string& folder) {
-  return Under(path, folder) && path.find('\\', folder.size() + 1) == std::string::npos;
+  return IsUnder(path, folder) && path.find('\\', folder.size() + 1) == std::string::npos;
 }
 
 bool EndsWithLnk(const std::string& path) {
@@ -37,6 +32,17 @@ size_t Depth(const std::string& path) {
   return depth;
 }
 
+// The settings file's installation folder when it is one the uninstaller may take as a place
+// of the product's files: a sound full path and no protected folder; "" otherwise.
+std::string TrustedInstallFolder(platform::Platform& platform,
+                                 const std::vector<std::string>& kept) {
+  const std::string path =
+      ReadSetting(platform.ini, install::SettingsFilePath(platform.system.WindowsFolder()),
+                  install::kInstallFolderSetting);
+  if (!IsSoundPath(path, path) || IsProtectedFolder(path, kept)) return "";
+  return path;
+}
+
 class Removal {
  public:
   Removal(platform::Platform& platform, install::MessagePump& pump, Outcome& outcome)
@@ -45,34 +51,64 @@ class Removal {
         out_(outcome),
         windows_(platform.system.WindowsFolder()),
         system_(platform.system.SystemFolder()),
-        settings_file_(install::SettingsFilePath(windows_)) {
+        settings_file_(install::SettingsFilePath(windows_)),
+        kept_(KeptFolders(platform)),
+        install_folder_(TrustedInstallFolder(platform, kept_)) {
     for (platform::SpecialFolder f :
          {platform::SpecialFolder::kDesktopDirectory, platform::SpecialFolder::kPrograms}) {
       if (std::optional<std::string> path = p_.shell.SpecialFolderPath(f)) {
         shell_folders_.push_back(*path);
       }
     }
-    install_folder_ = ReadSetting(p_.ini, settings_file_, install::kInstallFolderSetting);
   }
 
   void Run(const install::Record& record) {
-    folders_ = &record.folders;
+    // The places of the product's files: the folders the installations made or wrote into,
+    // each judged as a folder to remove would be, and the installation folder.
+    for (const auto* list : {&record.folders, &record.found}) {
+      for (const std::string& folder : *list) {
+        if (Sound(folder) && !IsProtectedFolder(folder, kept_)) places_.push_back(folder);
+      }
+    }
+    if (!install_folder_.empty()) places_.push_back(install_folder_);
+
     for (const std::string& link : record.shortcuts) {
-      if (EndsWithLnk(link) && InShellFolder(link)) RemoveFileItem(link);
+      if (Sound(link) && EndsWithLnk(link) && InShellFolder(link)) {
+        RemoveFileItem(link);
+      } else {
+        out_.refused.push_back(link);
+      }
     }
     for (const std::string& file : record.files) {
-      if (InPlaces(file)) RemoveFileItem(file);
+      if (Sound(file) && InPlaces(file)) {
+        RemoveFileItem(file);
+      } else {
+        out_.refused.push_back(file);
+      }
     }
     // Deepest first, in record order among equals; each folder lies deeper than its parent.
+    // Only the folders an installation made: found ones stay.
+    std::vector<std::string> folders;
+    for (const std::string& folder : record.folders) {
+      if (Sound(folder) && !IsProtectedFolder(folder, kept_)) {
+        folders.push_back(folder);
+      } else {
+        out_.refused.push_back(folder);
+      }
+    }
     size_t deepest = 0;
-    for (const std::string& folder : record.folders) deepest = std::max(deepest, Depth(folder));
+    for (const std::string& folder : folders) deepest = std::max(deepest, Depth(folder));
     for (size_t depth = deepest; depth > 0; --depth) {
-      for (const std::string& folder : record.folders) {
+      for (const std::string& folder : folders) {
         if (Depth(folder) == depth) RemoveFolderItem(folder);
       }
     }
     for (const std::string& settings : record.settings) {
-      if (SamePath(settings, settings_file_)) RemoveFileItem(settings);
+      if (SamePath(settings, settings_file_)) {
+        RemoveFileItem(settings);
+      } else {
+        out_.refused.push_back(settings);
+      }
     }
     RemoveFileItem(install::RecordPath(windows_));
     // The running uninstaller cannot delete its own file: the system does so at the next start,
@@ -88,34 +124,23 @@ class Removal {
  private:
   void Pump() { pump_.HandlePendingMessages(); }
 
+  // A path the record may name: a share's only below the installation folder on that share.
+  bool Sound(const std::string& path) const { return IsSoundPath(path, install_folder_); }
+
   bool InShellFolder(const std::string& path) const {
     for (const std::string& folder : shell_folders_) {
-      if (Under(path, folder)) return true;
+      if (IsUnder(path, folder)) return true;
     }
     return false;
   }
 
-  // The places an installation writes files to: its recorded folders, its installation folder,
-  // the system folder (the companion programs and, for another folder, the files outside the
-  // application file list).
+  // The places an installation writes files to (see Run), and right in the system folder (the
+  // companion programs and, for another folder, the entries stored outside the default one).
   bool InPlaces(const std::string& path) const {
-    for (const std::string& folder : *folders_) {
-      if (Under(path, folder)) return true;
+    for (const std::string& folder : places_) {
+      if (IsUnder(path, folder)) return true;
     }
-    return Under(path, install_folder_) || DirectlyIn(path, system_);
-  }
-
-  // A folder the system or the user's shell needs, or one above them: never removed, whatever
-  // a record says.
-  bool Protected(const std::string& folder) const {
-    if (folder.size() <= 3) return true;  // "C:\" and shorter
-    const auto holds = [&folder](const std::string& k) {
-      return SamePath(folder, k) || Under(k, folder);
-    };
-    for (const std::string& k : shell_folders_) {
-      if (holds(k)) return true;
-    }
-    return holds(windows_) || holds(system_);
+    return DirectlyIn(path, system_);
   }
 
   void RemoveFileItem(const std::string& path, bool tell_at_restart = true) {
@@ -131,12 +156,12 @@ class Removal {
 
   void RemoveFolderItem(const std::string& folder) {
     Pump();
-    if (Protected(folder) || p_.files.KindOf(folder) != PathKind::kFolder) return;
+    if (p_.files.KindOf(folder) != PathKind::kFolder) return;
     if (p_.files.RemoveFolder(folder)) return;
     // Not empty. When what keeps it goes at the next start, the folder may go after it; a
     // folder that still holds the user's own files stays then too.
     for (const std::string& item : out_.at_restart) {
-      if (Under(item, folder)) {
+      if (IsUnder(item, folder)) {
         p_.files.RemoveAtRestart(folder);
         return;
       }
@@ -147,12 +172,27 @@ class Removal {
   install::MessagePump& pump_;
   Outcome& out_;
   const std::string windows_, system_, settings_file_;
+  const std::vector<std::string> kept_;
+  const std::string install_folder_;
   std::vector<std::string> shell_folders_;
-  std::string install_folder_;
-  const std::vector<std::string>* folders_ = nullptr;
+  std::vector<std::string> places_;
 };
 
 }  // namespace
+
+std::vector<std::string> KeptFolders(platform::Platform& platform) {
+  std::vector<std::string> kept = {platform.system.WindowsFolder(),
+                                   platform.system.SystemFolder()};
+  for (int f = 0; f <= static_cast<int>(platform::SpecialFolder::kProgramFilesCommon); ++f) {
+    const auto folder = static_cast<platform::SpecialFolder>(f);
+    if (std::optional<std::string> path = platform.shell.SpecialFolderPath(folder)) {
+      kept.push_back(*path);
+      // Downloads has no CSIDL; it lies in the profile.
+      if (folder == platform::SpecialFolder::kProfile) kept.push_back(*path + "\\Downloads");
+    }
+  }
+  return kept;
+}
 
 bool StartedAsUninstaller(const std::string& module_file) {
   const char* const name = profile::kUninstallerName + 1;
@@ -187,7 +227,7 @@ void AddFromSettingsAndProfile(platform::Platform& platform, install::Record& re
   }
 
   std::vector<std::string> install_folders;
-  const std::string path = ReadSetting(platform.ini, settings, install::kInstallFolderSetting);
+  const std::string path = TrustedInstallFolder(platform, KeptFolders(platform));
   if (!path.empty()) install_folders.push_back(path);
   const std::string default_folder = profile::kDefaultInstallFolder;
   install::AddOnce(install_folders, default_folder);
@@ -239,7 +279,8 @@ Outcome RunUninstaller(platform::Platform& platform, install::MessagePump& pump,
   Removal(platform, pump, outcome).Run(record);
   outcome.kind = Outcome::Kind::kRemoved;
   dialogs.Tell(language, caption,
-               FinalMessage(language, outcome.record_damaged, outcome.at_restart, outcome.left));
+               FinalMessage(language, outcome.record_damaged, outcome.at_restart, outcome.left,
+                            outcome.refused));
   return outcome;
 }
 

@@ -156,6 +156,19 @@ void FakeIniFiles::Forget(const std::string& file) {
 FakeShell::FakeShell() {
   folders[platform::SpecialFolder::kPrograms] = "C:\\Profile\\Start Menu\\Programs";
   folders[platform::SpecialFolder::kDesktopDirectory] = "C:\\Profile\\Desktop";
+  folders[platform::SpecialFolder::kProfile] = "C:\\Profile";
+  folders[platform::SpecialFolder::kDocuments] = "C:\\Profile\\Documents";
+  folders[platform::SpecialFolder::kPictures] = "C:\\Profile\\Pictures";
+  folders[platform::SpecialFolder::kMusic] = "C:\\Profile\\Music";
+  folders[platform::SpecialFolder::kVideos] = "C:\\Profile\\Videos";
+  folders[platform::SpecialFolder::kAppData] = "C:\\Profile\\AppData\\Roaming";
+  folders[platform::SpecialFolder::kLocalAppData] = "C:\\Profile\\AppData\\Local";
+  folders[platform::SpecialFolder::kStartMenu] = "C:\\Profile\\Start Menu";
+  folders[platform::SpecialFolder::kCommonPrograms] = "C:\\ProgramData\\Start Menu\\Programs";
+  folders[platform::SpecialFolder::kCommonDesktop] = "C:\\Public\\Desktop";
+  folders[platform::SpecialFolder::kCommonAppData] = "C:\\ProgramData";
+  folders[platform::SpecialFolder::kProgramFiles] = "C:\\Program Files";
+  folders[platform::SpecialFolder::kProgramFilesCommon] = "C:\\Program Files\\Common Files";
 }
 
 std::optional<std::string> FakeShell::SpecialFolderPath(platform::SpecialFolder folder) {

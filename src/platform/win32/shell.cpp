@@ -54,7 +54,14 @@ std::string HresultText(HRESULT result) {
 }  // namespace
 
 std::optional<std::string> Win32Shell::SpecialFolderPath(SpecialFolder folder) {
-  int csidl = folder == SpecialFolder::kPrograms ? CSIDL_PROGRAMS : CSIDL_DESKTOPDIRECTORY;
+  // In the order of SpecialFolder.
+  static constexpr int kCsidl[] = {
+      CSIDL_PROGRAMS,     CSIDL_DESKTOPDIRECTORY,        CSIDL_PROFILE,
+      CSIDL_PERSONAL,     CSIDL_MYPICTURES,              CSIDL_MYMUSIC,
+      CSIDL_MYVIDEO,      CSIDL_APPDATA,                 CSIDL_LOCAL_APPDATA,
+      CSIDL_STARTMENU,    CSIDL_COMMON_PROGRAMS,         CSIDL_COMMON_DESKTOPDIRECTORY,
+      CSIDL_COMMON_APPDATA, CSIDL_PROGRAM_FILES,         CSIDL_PROGRAM_FILES_COMMON};
+  const int csidl = kCsidl[static_cast<int>(folder)];
   LPITEMIDLIST list = nullptr;
   if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || list == nullptr) {
     return std::nullopt;

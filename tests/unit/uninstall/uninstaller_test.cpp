@@ -302,6 +302,132 @@ TEST(Uninstaller, KeepsWhatItDidNotMakeAndNamesWhatItCouldNotRemove) {
   }
 }
 
+// A record (sealed by a CRC-32 only) and a settings file (not sealed) that anyone could have
+// written: each tampered line is left alone and named, and everything of the product goes all
+// the same.
+TEST(Uninstaller, TamperedRecordLinesRemoveNothingOutsideTheProduct) {
+  const std::string d = kDefault;
+  const std::string up = d + "\\..\\..\\..";
+  const std::string letter = "C:\\Profile\\Documents\\letter.doc";
+  struct Tampered {
+    const char* name;
+    std::vector<std::string> files, folders, shortcuts, settings;
+    std::string path_setting;       // the settings file's Path, when set
+    std::vector<std::string> stay;  // made before the run, still there after it
+    std::vector<std::string> refused;
+  } cases[] = {
+      {"a file climbing to the Windows folder", {up + "\\WINDOWS\\win.ini"}, {}, {}, {}, "",
+       {"C:\\WINDOWS\\win.ini"}, {up + "\\WINDOWS\\win.ini"}},
+      {"a file climbing to system.ini", {d + "\\Iso\\..\\..\\..\\..\\WINDOWS\\system.ini"}, {}, {},
+       {}, "", {"C:\\WINDOWS\\system.ini"}, {d + "\\Iso\\..\\..\\..\\..\\WINDOWS\\system.ini"}},
+      {"a file climbing to a user's document", {up + "\\Profile\\Documents\\letter.doc"}, {}, {},
+       {}, "", {letter}, {up + "\\Profile\\Documents\\letter.doc"}},
+      {"a dot name", {d + "\\.\\..\\..\\..\\Profile\\Documents\\letter.doc"}, {}, {}, {}, "",
+       {letter}, {d + "\\.\\..\\..\\..\\Profile\\Documents\\letter.doc"}},
+      {"a folder climbing to the user's Desktop", {}, {up + "\\Profile\\Desktop"}, {}, {}, "",
+       {kDesktop}, {up + "\\Profile\\Desktop"}},
+      {"a drive as a folder makes no place of it", {"C:\\host.txt"}, {"C:"}, {}, {}, "",
+       {"C:\\host.txt"}, {"C:\\host.txt", "C:"}},
+      {"another drive likewise", {"Z:\\etc\\passwd"}, {"Z:"}, {}, {}, "", {"Z:\\etc\\passwd"},
+       {"Z:\\etc\\passwd", "Z:"}},
+      {"a drive root", {"C:\\host.txt"}, {"C:\\"}, {}, {}, "", {"C:\\host.txt"},
+       {"C:\\host.txt", "C:\\"}},
+      {"a \\\\?\\ folder", {letter}, {"\\\\?\\C:\\Profile"}, {}, {}, "", {letter},
+       {letter, "\\\\?\\C:\\Profile"}},
+      {"a device path", {"\\\\.\\C:\\Profile\\Documents\\letter.doc"}, {}, {}, {}, "", {letter},
+       {"\\\\.\\C:\\Profile\\Documents\\letter.doc"}},
+      {"a share's root", {}, {"\\\\server\\share"}, {}, {}, "", {}, {"\\\\server\\share"}},
+      {"a known folder and the profile are never removed nor places", {letter},
+       {"C:\\Profile\\Documents", "C:\\Profile", "C:\\Profile\\Pictures"}, {}, {}, "",
+       {letter, "C:\\Profile\\Pictures"},
+       {letter, "C:\\Profile\\Documents", "C:\\Profile", "C:\\Profile\\Pictures"}},
+      {"a folder above the Windows folder's", {}, {"C:\\WINDOWS"}, {}, {}, "", {"C:\\WINDOWS"},
+       {"C:\\WINDOWS"}},
+      {"an alternate data stream", {d + "\\Glimfold.exe:hidden"}, {}, {}, {}, "", {},
+       {d + "\\Glimfold.exe:hidden"}},
+      {"a shortcut outside the shell's folders", {}, {}, {letter}, {}, "", {letter}, {letter}},
+      {"a shortcut climbing out of them", {}, {},
+       {std::string(kDesktop) + "\\..\\Documents\\x.lnk"}, {}, "", {"C:\\Profile\\Documents\\x.lnk"},
+       {std::string(kDesktop) + "\\..\\Documents\\x.lnk"}},
+      {"another settings file", {}, {}, {}, {"C:\\WINDOWS\\win.ini"}, "", {"C:\\WINDOWS\\win.ini"},
+       {"C:\\WINDOWS\\win.ini"}},
+      {"Path=C: widens nothing", {letter}, {}, {}, {}, "C:", {letter}, {letter}},
+      {"Path=C:\\Profile widens nothing", {letter}, {}, {}, {}, "C:\\Profile", {letter}, {letter}},
+      {"Path climbing widens nothing", {letter}, {}, {}, {}, up + "\\Profile", {letter}, {letter}},
+  };
+  for (const Tampered& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    m.Install();
+    for (const std::string& path : c.stay) {
+      if (path.find('.') != std::string::npos && path.rfind("C:\\Profile\\Pictures", 0) != 0) {
+        m.fakes.files.WriteFile(path, "not the product's");
+      } else {
+        m.fakes.files.MakeFolders(path);
+      }
+    }
+    for (const std::string& f : c.files) m.record.files.push_back(f);
+    for (const std::string& f : c.folders) m.record.folders.push_back(f);
+    for (const std::string& f : c.shortcuts) m.record.shortcuts.push_back(f);
+    for (const std::string& f : c.settings) m.record.settings.push_back(f);
+    m.WriteRecord();
+    if (!c.path_setting.empty()) m.fakes.ini.WriteString(kSettings, "AppPath", "Path", c.path_setting);
+    uninstall::Outcome out = m.Run();
+    for (const std::string& path : c.stay) EXPECT_TRUE(m.Exists(path)) << path;
+    EXPECT_EQ(out.refused, c.refused);
+    // The product itself goes, the default folder's files through the recorded folders even
+    // when the settings file's Path is refused.
+    EXPECT_FALSE(m.Exists(d + "\\Glimfold.exe"));
+    EXPECT_FALSE(m.Exists(d));
+    EXPECT_FALSE(m.Exists("C:\\WINDOWS\\system32\\kelrun.exe"));
+    EXPECT_FALSE(m.Exists(kSettings));
+    const std::string& told = m.dialogs.boxes.back().text;
+    EXPECT_NE(told.find(uninstall::kRefusedIntro.english), std::string::npos);
+    for (const std::string& path : c.refused) EXPECT_NE(told.find("\n" + path), std::string::npos) << path;
+  }
+}
+
+// With the record missing, the settings file's Path counts only when it is a sound folder that
+// none of the kept ones is; the installation folder goes only when it is empty then.
+TEST(Uninstaller, TheFallbackRemovesOnlyTheProductsOwnNames) {
+  struct Fallback {
+    const char* name;
+    std::string folder;                  // where it was installed
+    std::string path_setting;            // what the settings file says
+    std::vector<std::string> users;      // the user's files there
+    std::vector<std::string> stay, gone;
+  } cases[] = {
+      {"a sound folder: its product files and the folder go", kOther, kOther, {}, {},
+       {std::string(kOther) + "\\Glimfold.exe", std::string(kOther) + "\\Iso", kOther}},
+      {"with a file of the user's, the folder stays", kOther, kOther,
+       {std::string(kOther) + "\\mine.txt"}, {kOther, std::string(kOther) + "\\mine.txt"},
+       {std::string(kOther) + "\\Glimfold.exe", std::string(kOther) + "\\Shared"}},
+      {"a known folder as Path: nothing of it is touched", "C:\\Profile\\Pictures",
+       "C:\\Profile\\Pictures", {"C:\\Profile\\Pictures\\holiday.jpg"},
+       {"C:\\Profile\\Pictures\\holiday.jpg", "C:\\Profile\\Pictures\\tray.bmp",
+        "C:\\Profile\\Pictures"},
+       {}},
+      {"installed into Documents: the folder stays even when empty", "C:\\Profile\\Documents",
+       "C:\\Profile\\Documents", {}, {"C:\\Profile\\Documents"}, {}},
+      {"Path=C:", kDefault, "C:", {}, {"C:\\Glimfold.exe"}, {std::string(kDefault) + "\\Glimfold.exe"}},
+  };
+  for (const Fallback& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    m.Install(c.folder);
+    if (c.path_setting == "C:") m.fakes.files.WriteFile("C:\\Glimfold.exe", "not ours");
+    for (const std::string& f : c.users) m.fakes.files.WriteFile(f, "mine");
+    m.fakes.ini.WriteString(kSettings, "AppPath", "Path", c.path_setting);
+    m.fakes.files.RemoveFile(kRecordFile);
+    uninstall::Outcome out = m.Run();
+    EXPECT_TRUE(out.record_damaged);
+    for (const std::string& p : c.stay) EXPECT_TRUE(m.Exists(p)) << p;
+    for (const std::string& p : c.gone) EXPECT_FALSE(m.Exists(p)) << p;
+    EXPECT_FALSE(m.Exists("C:\\WINDOWS\\system32\\kelrun.exe"));
+    EXPECT_FALSE(m.Exists(std::string(kPrograms) + "\\Vantorel"));
+  }
+}
+
 TEST(Uninstaller, NoOrClosingTheQuestionChangesNothing) {
   Machine m;
   m.Install(kOther, "Francais");

@@ -1,0 +1,52 @@
+#include "uninstall/path_rules.h"
+
+#include "install/paths.h"
+#include "payload/stored_path.h"
+
+namespace uninstall {
+namespace {
+
+bool IsUnc(const std::string& path) {
+  return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
+}
+
+// A UNC path's names ("server\share\...") under a drive, so that the stored-path rule judges
+// them: "\\?\C:\x" has a "?" and "\\.\C:" a "." name, both refused.
+bool SoundUncNames(const std::string& path, size_t min_names) {
+  const std::string names = path.substr(2);
+  size_t count = 1;
+  for (char c : names) count += c == '\\';
+  return count >= min_names && payload::IsSoundStoredPath("C:\\" + names);
+}
+
+}  // namespace
+
+bool IsUnder(const std::string& path, const std::string& folder) {
+  return !folder.empty() && path.size() > folder.size() + 1 && path[folder.size()] == '\\' &&
+         install::SamePath(path.substr(0, folder.size()), folder);
+}
+
+bool IsSoundPath(const std::string& path, const std::string& unc_folder) {
+  if (!IsUnc(path)) return payload::IsSoundStoredPath(path);
+  // A share's folder: server, share and at least one name below.
+  if (!IsUnc(unc_folder) || !SoundUncNames(unc_folder, 3)) return false;
+  return (install::SamePath(path, unc_folder) || IsUnder(path, unc_folder)) &&
+         SoundUncNames(path, 3);
+}
+
+bool IsProtectedFolder(const std::string& folder, const std::vector<std::string>& kept) {
+  if (IsUnc(folder)) {
+    // "\\server\share" and above.
+    size_t names = 1;
+    for (size_t i = 2; i < folder.size(); ++i) names += folder[i] == '\\';
+    if (names <= 2) return true;
+  } else if (folder.size() <= 3) {
+    return true;  // "C:\", "C:" and shorter
+  }
+  for (const std::string& k : kept) {
+    if (!k.empty() && (install::SamePath(folder, k) || IsUnder(k, folder))) return true;
+  }
+  return false;
+}
+
+}  // namespace uninstall
