@@ -174,6 +174,9 @@ TEST(LeftByInstallation, CreatedFilesAndMadeFoldersAreRecordedReplacedAndFoundOn
   EXPECT_TRUE(e.fakes.files.FolderExists(other + "\\Docs"));
   EXPECT_FALSE(e.fakes.files.FolderExists(other + "\\Docs\\Données été"));
   EXPECT_FALSE(e.fakes.files.FolderExists(kDefault));
+  // The second installation's folder was there: its files go by the Found line, it stays.
+  EXPECT_FALSE(e.fakes.files.FileExists(other + "\\Glimfold.exe"));
+  EXPECT_TRUE(e.fakes.files.FolderExists(other));
 }
 
 TEST(LeftByInstallation, UninstallingGivesTheMachineBackButForTheUsersFile) {
