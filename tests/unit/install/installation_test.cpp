@@ -855,7 +855,7 @@ TEST(Extraction, AnEntryOntoTheInstallersOwnFileIsToldAndNeverWritten) {
     install::RunExtraction(e.context, failures);
     EXPECT_EQ(failures.files, (std::vector<std::string>{stored}));
     EXPECT_EQ(failures.unread_first, 0);
-    EXPECT_EQ(failures.damaged_after, 0);
+    EXPECT_EQ(failures.damaged_after, std::nullopt);
     EXPECT_EQ(e.fakes.files.ReadFile(own), installer.bytes);
     EXPECT_EQ(std::count(e.fakes.files.created.begin(), e.fakes.files.created.end(), stored), 0);
     for (size_t i : {size_t{0}, size_t{2}, size_t{3}})
