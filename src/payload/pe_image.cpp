@@ -41,16 +41,17 @@ class ImageFile : public platform::File {
   uint64_t Size() override { return image_.size(); }
   void Seek(uint64_t offset) override { at_ = offset; }
   size_t Read(void* buffer, size_t count) override {
-    const size_t n = at_ < image_.size() ? std::min<size_t>(count, image_.size() - at_) : 0;
+    const size_t n =
+        at_ < image_.size() ? static_cast<size_t>(std::min<uint64_t>(count, image_.size() - at_)) : 0;
     std::memcpy(buffer, image_.data() + at_, n);
     at_ += n;
     return n;
   }
-  void Write(const void*, size_t) override {}
+  void Write(const void*, size_t) override { throw cw::IoError("The program image is read only"); }
 
  private:
   const std::string& image_;
-  size_t at_ = 0;
+  uint64_t at_ = 0;
 };
 
 }  // namespace
