@@ -24,11 +24,9 @@ function(cw_wine_test)
     ENVIRONMENT "CW_SOURCE_DIR=${CMAKE_SOURCE_DIR};CW_BIN_DIR=${CMAKE_SOURCE_DIR}/build/bin;CW_ARTIFACTS=${CMAKE_BINARY_DIR}/artifacts;${T_ENV}")
 endfunction()
 
-# Each part registers its own programs; a missing one is a part not built yet.
-file(GLOB cw_wine_registers "${CMAKE_CURRENT_LIST_DIR}/win32/*/register.cmake"
-  "${CMAKE_CURRENT_LIST_DIR}/e2e/register.cmake")
-foreach(f ${cw_wine_registers})
-  include("${f}")
+# Each part registers its own programs.
+foreach(part e2e win32/pack win32/platform win32/uninstall win32/vcl)
+  include("${CMAKE_CURRENT_LIST_DIR}/${part}/register.cmake")
 endforeach()
 
 # The demo product the mingw tree built: manuals, pictures, manifest and total size.

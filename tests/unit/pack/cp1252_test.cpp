@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/pack/utf8.h"
+
 namespace {
 
 TEST(Cp1252, FromUtf8) {
@@ -11,15 +13,15 @@ TEST(Cp1252, FromUtf8) {
   };
   const Case cases[] = {
       {"C:\\Program Files\\a.exe", "C:\\Program Files\\a.exe"},
-      {u8"D\u00c9MO \u00e9\u00e0\u00ff", "D\xC9MO \xE9\xE0\xFF"},
-      {u8"\u20ac \u2013 \u2019 \u0153 \u0178", "\x80 \x96 \x92 \x9C \x9F"},
-      {u8"\u4e2d", nullptr},           // not in the code page
-      {u8"\u0081", nullptr},           // C1 control
+      {Utf8(u8"D\u00c9MO \u00e9\u00e0\u00ff"), "D\xC9MO \xE9\xE0\xFF"},
+      {Utf8(u8"\u20ac \u2013 \u2019 \u0153 \u0178"), "\x80 \x96 \x92 \x9C \x9F"},
+      {Utf8(u8"\u4e2d"), nullptr},     // not in the code page
+      {Utf8(u8"\u0081"), nullptr},     // C1 control
       {"\xC3", nullptr},               // cut sequence
       {"\xC0\xAF", nullptr},           // overlong
       {"\xED\xA0\x80", nullptr},       // surrogate
       {"\xE9t\xE9", nullptr},          // Windows-1252 given as if UTF-8
-      {u8"\U0001F600", nullptr},
+      {Utf8(u8"\U0001F600"), nullptr},
   };
   for (const Case& c : cases) {
     auto got = pack::Utf8ToCp1252(c.utf8);
@@ -33,7 +35,7 @@ TEST(Cp1252, FromUtf8) {
   std::string bad;
   EXPECT_FALSE(pack::Utf8ToCp1252(std::string("a\0b", 3), &bad));
   EXPECT_EQ(bad, "U+0000");
-  EXPECT_FALSE(pack::Utf8ToCp1252(u8"x\u4e2d", &bad));
+  EXPECT_FALSE(pack::Utf8ToCp1252(Utf8(u8"x\u4e2d"), &bad));
   EXPECT_EQ(bad, "U+4E2D");
 }
 
@@ -46,7 +48,7 @@ TEST(Cp1252, ToUtf8RoundTripsEveryByte) {
       EXPECT_EQ(pack::Utf8ToCp1252(utf8), one) << b;
     }
   }
-  EXPECT_EQ(pack::Cp1252ToUtf8("\x80\xE9"), u8"\u20ac\u00e9");
+  EXPECT_EQ(pack::Cp1252ToUtf8("\x80\xE9"), Utf8(u8"\u20ac\u00e9"));
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tools/pack/cp1252.h"
+#include "tests/unit/pack/utf8.h"
 #include "tests/unit/payload/stored_path_cases.h"
+#include "tools/pack/cp1252.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ TEST(Manifest, LinesCommentsAndSources) {
       "C:\\A\\one.exe\tone.exe\r\n"
       "\n"
       "   \t  \n"
-      "C:\\A\\two.dat\t/abs/two.dat\n"
-      u8"C:\\A\\D\u00c9MO \u2013 trois.txt\tsub dir/trois.txt");
+      "C:\\A\\two.dat\t/abs/two.dat\n" +
+      std::string(Utf8(u8"C:\\A\\D\u00c9MO \u2013 trois.txt\tsub dir/trois.txt")));
   ASSERT_EQ(e.size(), 3u);
   EXPECT_EQ(e[0].stored_path, "C:\\A\\one.exe");
   EXPECT_EQ(e[0].source, "/m/one.exe");
@@ -67,9 +68,9 @@ TEST(Manifest, RefusalsNameTheLine) {
       {"# x\n\tsource\n", "m.txt:2: empty stored path"},
       {"C:\\a\t\n", "m.txt:1: empty source"},
       {std::string(260, 'p') + "\tx\n", "m.txt:1: stored path is 260 bytes"},
-      {std::string(200, 'p') + u8"\u00e9\u00e9\u00e9" + std::string(57, 'q') + "\tx\n",
+      {std::string(200, 'p') + Utf8(u8"\u00e9\u00e9\u00e9") + std::string(57, 'q') + "\tx\n",
        "m.txt:1: stored path is 260 bytes"},  // 266 bytes of UTF-8, 260 of Windows-1252
-      {u8"C:\\\u4e2d.txt\tx\n", "U+4E2D"},
+      {Utf8(u8"C:\\\u4e2d.txt\tx\n"), "U+4E2D"},
       {"C:\\\xE9.txt\tx\n", "invalid UTF-8"},
       {"C:\\f\t/no/such/folder/\n", "m.txt:1: source folder"},
   };
@@ -107,8 +108,9 @@ TEST(Manifest, DuplicatesAndEmptiness) {
   const std::pair<std::string, std::string> cases[] = {
       {"C:\\A\\x.txt\ta\nC:\\B\\x.txt\tb\nC:\\A\\x.txt\tc\n",
        "m.txt:3: stored path \"C:\\A\\x.txt\" is stored already by line 1"},
-      {u8"C:\\Donn\u00e9es\\x.txt\ta\n# c\nc:\\DONN\u00c9ES\\X.TXT\tb\n",
-       u8"m.txt:3: stored path \"c:\\DONN\u00c9ES\\X.TXT\" is stored already by line 1 (letter case aside)"},
+      {Utf8(u8"C:\\Donn\u00e9es\\x.txt\ta\n# c\nc:\\DONN\u00c9ES\\X.TXT\tb\n"),
+       Utf8(u8"m.txt:3: stored path \"c:\\DONN\u00c9ES\\X.TXT\" is stored already by line 1 "
+            u8"(letter case aside)")},
       {"", "m.txt: no entries"},
       {"# only a comment\n\n", "m.txt: no entries"},
       {"C:\\a\\x\x01y\tb\n", "\\x01"},  // escaped in the message
@@ -122,7 +124,7 @@ TEST(Manifest, FolderLineTakesEveryFileInByteOrder) {
   t.Write("prod/b.txt", "b");
   t.Write("prod/a/z.txt", "z");
   t.Write("prod/a/Y.txt", "Y");
-  t.Write(u8"prod/\u00e9t\u00e9.txt", "e");
+  t.Write(Utf8(u8"prod/\u00e9t\u00e9.txt"), "e");
   fs::create_directories(t.path + "/prod/empty");
   auto e = Parse("C:\\first\tone\nC:\\P\\Glimmerfold\tprod/\nC:\\D\\\t" + t.path + "/prod/\n",
                  t.path);

@@ -17,8 +17,9 @@
 
 #include "payload/layout.h"
 #include "payload/segments.h"
-#include "tools/pack/compression.h"
+#include "tests/unit/pack/utf8.h"
 #include "tests/unit/payload/program_image.h"
+#include "tools/pack/compression.h"
 
 namespace {
 
@@ -109,7 +110,8 @@ std::string MakeProduct(const Sandbox& box) {
     }
   }
   box.Write("files/big.txt", Text(5u << 20));
-  manifest += u8"C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Guide d\u00e9mo \u2013 \u00e9t\u00e9.txt\tfiles/big.txt\n";
+  manifest += Utf8(u8"C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Guide d\u00e9mo \u2013 "
+                   u8"\u00e9t\u00e9.txt\tfiles/big.txt\n");
   box.Write("manifest.txt", manifest);
   return manifest;
 }
@@ -150,7 +152,7 @@ TEST(Packer, ListShowsEveryEntry) {
   box.Write("stub.exe", programimage::ProgramImage(1000, 'S'));
   box.Write("a.txt", "123456789");
   box.Write("e", "");
-  box.Write("m.txt", u8"C:\\Vantorel\\a.txt\ta.txt\nC:\\Vantorel\\D\u00c9MO\\e\te\n");
+  box.Write("m.txt", Utf8(u8"C:\\Vantorel\\a.txt\ta.txt\nC:\\Vantorel\\D\u00c9MO\\e\te\n"));
   ASSERT_EQ(box.Run("build --stub stub.exe --manifest m.txt --out s.exe").code, 0);
   Result list = box.Run("list s.exe");
   EXPECT_EQ(list.code, 0);
@@ -162,7 +164,7 @@ TEST(Packer, ListShowsEveryEntry) {
                 "    #  uncompressed    compressed  CRC-32    stored path\n"
                 "    1             9  %12u  CBF43926  C:\\Vantorel\\a.txt\n"
                 "    2             0             8  00000000  C:\\Vantorel\\D%sMO\\e\n",
-                first, u8"\u00c9");
+                first, Utf8(u8"\u00c9"));
   EXPECT_EQ(list.out, expected);
 }
 
@@ -185,7 +187,7 @@ TEST(Packer, RefusalsLeaveNothingBehind) {
       {"empty stored path", manifest("\tfile.txt\n"), "", 1, "m.txt:1: empty stored path"},
       {"stored path of 260 bytes", manifest(std::string(260, 'x') + "\tfile.txt\n"), "", 1,
        "260 bytes"},
-      {"character outside Windows-1252", manifest(u8"C:\\\u0416\tfile.txt\n"), "", 1, "U+0416"},
+      {"character outside Windows-1252", manifest(Utf8(u8"C:\\\u0416\tfile.txt\n")), "", 1, "U+0416"},
       {"line without TAB", manifest("# c\n\nC:\\a file.txt\n"), "", 1, "m.txt:3: expected"},
       {"file of 4 GiB",
        [](Sandbox& b) {
