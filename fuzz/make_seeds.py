@@ -5,23 +5,10 @@ import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "tools"))
+from payload_layout import header, trailer  # noqa: E402
+
 out = sys.argv[1]
-SIG = b"\x0dCargowrighter"
-
-
-def trailer(count, start, sig=SIG):
-    t = bytearray(348)
-    t[:14] = sig
-    struct.pack_into("<iI", t, 332, count, 0)
-    struct.pack_into("<I", t, 344, start)
-    return bytes(t)
-
-
-def header(path, csize, usize, crc):
-    h = bytearray(532)
-    h[:len(path)] = path
-    struct.pack_into("<III", h, 520, csize, usize, crc)
-    return bytes(h)
 
 
 def stream_input(content, level=6, cut=0, extra=b""):

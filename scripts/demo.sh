@@ -43,10 +43,8 @@ uninstall_hint="demo: to remove it: bash scripts/demo.sh --no-build --uninstall,
 mv -f "$setup.part" "$setup"
 echo "demo: installer packed: $setup"
 
-# No menu builder: Wine would copy every shortcut saved in the prefix into the host's desktop
-# menu (~/.local/share/applications/wine), and each save waits for it to run.
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all \
-  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+. "$root/scripts/wine-env.sh"
+wine_env "$prefix"
 # The prefix is made once and kept; Wine's own fonts go in every time.
 make_prefix() { "$root/scripts/wine-prefix.sh" "$prefix"; }
 

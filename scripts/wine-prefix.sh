@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # wine-prefix.sh PREFIX: makes a 32-bit Wine prefix at PREFIX unless it holds one already, then
 # puts Wine's own fonts into it (every time, so a prefix made before them gets them too).
-# Mono and Gecko are not wanted (their install prompts would hang a headless run), nor the menu
-# builder (it would copy the prefix's shortcuts into the host's desktop menu).
+# It runs under the environment of every prefix of ours (wine-env.sh).
 set -euo pipefail
 prefix=$1
 here=$(cd "$(dirname "$0")" && pwd)
 if [ ! -f "$prefix/system.reg" ]; then
-  export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  . "$here/wine-env.sh"
+  wine_env "$prefix"
   wineboot -i > /dev/null 2>&1
   wineserver -w
   # Wine links the user's Desktop, Documents and the rest to $HOME; plain folders keep every

@@ -16,10 +16,8 @@ flock 9
 "$here/wine-template.sh" "$state/template" "$DISPLAY"
 flock -u 9
 prefix=$(mktemp -d "$state/prefix.XXXXXX")
-# No menu builder: Wine would copy every shortcut saved in the prefix into the host's desktop
-# menu (~/.local/share/applications/wine), and each save waits for it to run.
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all \
-  WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+. "$here/wine-env.sh"
+wine_env "$prefix"
 cleanup() {
   wineserver -k 2>/dev/null || true
   if [ -d "$prefix.display" ]; then

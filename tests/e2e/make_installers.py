@@ -34,9 +34,9 @@ import subprocess
 import sys
 import zlib
 
-TRAILER = 348
-HEADER = 532
-SIGNATURE = bytes([13]) + b"Cargowrighter"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from payload_layout import (  # noqa: E402
+    HEADER, PATH, SIGNATURE, TRAILER, header, read_header, read_trailer, trailer)
 APP_FILES = ["Glimfold.exe", "glfBurner.exe", "Glimfold.ssk", "Gld.ico", "tray.bmp",
              "trayopen.bmp", "traysave.bmp", "trayfind.bmp", "guide-fr.pdf", "guide-en.pdf"]
 
@@ -53,29 +53,19 @@ def write_atomically(path, data):
     os.replace(part, path)
 
 
-def trailer(count, start):
-    t = bytearray(TRAILER)
-    t[0:14] = SIGNATURE
-    struct.pack_into("<i", t, 332, count)
-    struct.pack_into("<I", t, 344, start)
-    return bytes(t)
-
-
 def entries(image):
     """(header offset, stored path, compressed size) of every entry of a packed installer."""
     t = image[-TRAILER:]
     if t[0:14] != SIGNATURE:
         fail("the packed demo installer has no valid trailer")
-    count, = struct.unpack_from("<i", t, 332)
-    at, = struct.unpack_from("<I", t, 344)
+    count, _, at = read_trailer(t)
     out = []
     for _ in range(max(count, 0)):
         h = image[at:at + HEADER]
         if len(h) < HEADER:
             fail("the packed demo installer ends inside an entry header")
-        stored = h[0:260].split(b"\0", 1)[0].decode("cp1252")
-        size, = struct.unpack_from("<I", h, 520)
-        out.append((at, stored, size))
+        stored, size, _, _ = read_header(h)
+        out.append((at, stored.decode("cp1252"), size))
         at += HEADER + size
     if at > len(image) - TRAILER:
         fail("the packed demo installer's entries run into its trailer")
@@ -138,12 +128,10 @@ def grow(signed, out):
         fail("signed.exe's certificate table does not end the file")
     content = b"Not from Vantorel.\r\n"
     stream = zlib.compress(content, 9)
-    header = bytearray(HEADER)
-    header[0:260] = b"C:\\windows\\cw_hidden.txt".ljust(260, b"\0")
-    struct.pack_into("<III", header, 520, len(stream), len(content), zlib.crc32(content))
+    entry = header(b"C:\\windows\\cw_hidden.txt", len(stream), len(content), zlib.crc32(content))
     padding = (-(HEADER + len(stream) + TRAILER)) % 8  # the table stays a multiple of 8
     entry_at = len(data) + padding
-    extra = bytes(padding) + bytes(header) + stream + trailer(1, entry_at)
+    extra = bytes(padding) + entry + stream + trailer(1, entry_at)
     data += extra
     length, = struct.unpack_from("<I", data, at)  # the certificate's own length
     struct.pack_into("<I", data, at, length + len(extra))
@@ -155,8 +143,7 @@ def grow(signed, out):
 
 def with_trailer(image, count=None, start=None):
     t = image[-TRAILER:]
-    old_count, = struct.unpack_from("<i", t, 332)
-    old_start, = struct.unpack_from("<I", t, 344)
+    old_count, _, old_start = read_trailer(t)
     return image[:-TRAILER] + trailer(old_count if count is None else count,
                                       old_start if start is None else start)
 
@@ -169,8 +156,8 @@ def damaged_installers(image, found, out):
     climbed = "C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\..\\..\\..\\windows\\cw-climbed.dll"
     target = "C:\\windows\\cw-climbed.dll"
     at = found[1][0]
-    field = climbed.encode("cp1252").ljust(260, b"\0")
-    write_atomically(os.path.join(out, "climbing.exe"), image[:at] + field + image[at + 260:])
+    field = climbed.encode("cp1252").ljust(PATH, b"\0")
+    write_atomically(os.path.join(out, "climbing.exe"), image[:at] + field + image[at + PATH:])
     lost = "".join(e[1] + "\n" for e in found[1:])
     write_atomically(os.path.join(out, "climbing.txt"),
                      ("%d\n%s\n%s" % (len(found), target, lost)).encode("utf-8"))

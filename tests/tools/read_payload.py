@@ -17,8 +17,7 @@ import struct
 import sys
 import zlib
 
-TRAILER, HEADER, PATH = 348, 532, 260
-SIGNATURE = b"\x0dCargowrighter"
+from payload_layout import HEADER, PATH, SIGNATURE, TRAILER, read_header, read_trailer
 
 
 def fail(text):
@@ -84,7 +83,7 @@ def main(argv):
     if len(data) < TRAILER or data[-TRAILER:-TRAILER + 14] != SIGNATURE:
         fail("no valid trailer")
     trailer = data[-TRAILER:]
-    count, spare, start = struct.unpack_from("<iI", trailer, 332) + struct.unpack_from("<I", trailer, 344)
+    count, spare, start = read_trailer(trailer)
     if any(trailer[14:332]) or any(trailer[340:344]) or spare:
         fail("unread trailer bytes or spare value not zero")
     if len(data) >= 1 << 31:
@@ -101,11 +100,9 @@ def main(argv):
         if offset + HEADER > end:
             fail("entry %d: header runs past the trailer" % number)
         header = data[offset:offset + HEADER]
-        raw_path = header[:PATH]
-        stored = raw_path.split(b"\0", 1)[0]
-        if any(raw_path[len(stored):]):
+        stored, csize, usize, crc = read_header(header)
+        if any(header[len(stored):PATH]):
             fail("entry %d: unread header bytes not zero" % number)
-        csize, usize, crc = struct.unpack_from("<III", header, 520)
         body = data[offset + HEADER:offset + HEADER + csize]
         if csize == 0 or len(body) != csize or offset + HEADER + csize > end:
             fail("entry %d: compressed size %d does not fit" % (number, csize))
