@@ -186,6 +186,8 @@ std::vector<std::string> KeptFolders(platform::Platform& platform) {
   for (int f = 0; f <= static_cast<int>(platform::SpecialFolder::kProgramFilesCommon); ++f) {
     const auto folder = static_cast<platform::SpecialFolder>(f);
     if (std::optional<std::string> path = platform.shell.SpecialFolderPath(folder)) {
+      // Some systems give a folder with a trailing "\\" (Wine's Documents): compared by names.
+      while (path->size() > 3 && path->back() == '\\') path->pop_back();
       kept.push_back(*path);
       // Downloads has no CSIDL; it lies in the profile.
       if (folder == platform::SpecialFolder::kProfile) kept.push_back(*path + "\\Downloads");

@@ -24,6 +24,8 @@ DIR receives:
                paths of the entries from the second on
   leftover.exe demo.exe counting one entry less than it holds: leftover.txt holds the count, then
                the stored path of the entry left over
+  tree.exe     the demo product with a folder tree under the default folder (subfolders, accents):
+               tree/manifest.txt (UTF-8) lists every entry with its source beside it
 Exits non-zero with one line on the standard error when something is missing or malformed.
 """
 import argparse
@@ -167,6 +169,46 @@ def damaged_installers(image, found, out):
                      ("%d\n%s\n" % (len(found) - 1, found[-1][1])).encode("utf-8"))
 
 
+# The demo product's folder tree: (stored path below the default folder, content).
+TREE = [("Docs\\readme.txt", b"Read me first.\r\n"),
+        ("Docs\\Donn\u00e9es \u00e9t\u00e9\\notes d'\u00e9t\u00e9.txt", b"Summer notes.\r\n"),
+        ("Docs\\Donn\u00e9es \u00e9t\u00e9\\Deep\\Deeper\\data.bin", bytes(range(256)) * 40),
+        ("Iso\\disc.iso", b"ISO" * 3000),
+        ("Shared\\lib\\core.dat", b"core" * 500)]
+DEFAULT_FOLDER = "C:\\Program Files\\Vantorel\\Glimmerfold DEMO"
+
+
+def pack_tree(pack, stub, demo_manifest, out):
+    """tree.exe: every demo entry, then the tree, packed by the packer from tree/."""
+    folder = os.path.join(out, "tree")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    demo_dir = os.path.dirname(os.path.abspath(demo_manifest))
+    lines = []
+    for line in open(demo_manifest, encoding="utf-8"):
+        line = line.rstrip("\r\n")
+        if not line or line.startswith("#") or "\t" not in line:
+            continue
+        stored, source = line.split("\t", 1)
+        name = os.path.basename(source)
+        shutil.copyfile(os.path.join(demo_dir, source), os.path.join(folder, name))
+        lines.append(stored + "\t" + name)
+    for i, (relative, content) in enumerate(TREE):
+        source = "tree%d.bin" % i
+        with open(os.path.join(folder, source), "wb") as f:
+            f.write(content)
+        lines.append(DEFAULT_FOLDER + "\\" + relative + "\t" + source)
+    manifest = os.path.join(folder, "manifest.txt")
+    with open(manifest, "w", encoding="utf-8", newline="\r\n") as f:
+        f.write("# The demo product with a folder tree\n" + "\n".join(lines) + "\n")
+    tree = os.path.join(out, "tree.exe")
+    run = subprocess.run([pack, "build", "--stub", stub, "--manifest", manifest,
+                          "--out", tree + ".part"], cwd=folder)
+    if run.returncode != 0:
+        fail("the packer failed on the tree (exit %d)" % run.returncode)
+    os.replace(tree + ".part", tree)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--pack", required=True)
@@ -211,6 +253,7 @@ def main():
     lost = "".join(e[1] + "\n" for e in found[k:])
     write_atomically(os.path.join(a.out, "cut.txt"), lost.encode("utf-8"))
     damaged_installers(image, found, a.out)
+    pack_tree(a.pack, a.stub, a.manifest, a.out)
     sign(a.stub, demo, a.out)
     grow(os.path.join(a.out, "signed.exe"), a.out)
     # What the Linux packer lists, for the Windows packer to match.

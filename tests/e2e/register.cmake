@@ -42,7 +42,12 @@ set(cw_e2e_scenarios
   "install.left_over|Install.EntriesLeftOverAreToldAsDamage|"
   "install.held_settings|Install.HeldSettingsFileStopsWithoutLeavingTheSystemHalfDone|"
   "uninstall.english|Install.RemovedThroughTheListOfProgramsInEnglish|"
-  "uninstall.french|Install.RemovedThroughTheListOfProgramsInFrenchFromAnotherFolder|")
+  "uninstall.french|Install.RemovedThroughTheListOfProgramsInFrenchFromAnotherFolder|"
+  "life.tree_default|Install.FolderTreeIntoTheDefaultFolderThenRemoved|"
+  "life.tree_other|Install.FolderTreeIntoAnotherFolderThenRemoved|"
+  "life.reinstall_restart|Install.ReinstalledBeforeARestartStaysWholeAfterIt|"
+  "life.read_only_restart|Install.ReadOnlyFileInUseGoesAtTheRestart|"
+  "life.tampered_record|Install.TamperedRecordRemovesNothingOutsideTheProduct|")
 
 foreach(s ${cw_e2e_scenarios})
   string(REPLACE "|" ";" parts "${s}")

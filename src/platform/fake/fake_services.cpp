@@ -157,7 +157,7 @@ FakeShell::FakeShell() {
   folders[platform::SpecialFolder::kPrograms] = "C:\\Profile\\Start Menu\\Programs";
   folders[platform::SpecialFolder::kDesktopDirectory] = "C:\\Profile\\Desktop";
   folders[platform::SpecialFolder::kProfile] = "C:\\Profile";
-  folders[platform::SpecialFolder::kDocuments] = "C:\\Profile\\Documents";
+  folders[platform::SpecialFolder::kDocuments] = "C:\\Profile\\Documents\\";  // as Wine gives it
   folders[platform::SpecialFolder::kPictures] = "C:\\Profile\\Pictures";
   folders[platform::SpecialFolder::kMusic] = "C:\\Profile\\Music";
   folders[platform::SpecialFolder::kVideos] = "C:\\Profile\\Videos";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "install/record.h"
 #include "platform/win32/files.h"
@@ -545,10 +546,31 @@ void ExpectRecord(const Choices& c) {
   EXPECT_TRUE(Lists(record.settings, WindowsFolder() + L"\\GlimfoldDEMO.ini"));
 }
 
+// Removes the product through its uninstall entry with Wine's list of programs, answering Yes
+// in `lang`; returns the texts of the last message, once the uninstaller has ended.
+std::vector<std::wstring> RemoveThroughTheList(Lang lang, bool shots = false) {
+  const RemovalTexts& t = lang == Lang::kEnglish ? kRemovalEn : kRemovalFr;
+  RunWineUninstaller(L"--remove \"Glimmerfold DEMO\"", false);
+  std::vector<std::wstring> texts;
+  HWND ask = WaitUninstallerBox(t.title, t.yes, &texts);
+  EXPECT_TRUE(Holds(texts, t.question)) << Joined(texts);
+  EXPECT_TRUE(Holds(texts, t.no)) << Joined(texts);
+  if (shots) SaveArtifact(ask, std::wstring(TextsOf(lang).tag) + L"-uninstall-question.png");
+  Click(FindChild(ask, t.yes, L"Button"));
+  HWND done = WaitUninstallerBox(t.title, L"OK", &texts);
+  bool removed = false;
+  for (const std::wstring& text : texts) removed |= text.find(t.removed) != std::wstring::npos;
+  EXPECT_TRUE(removed) << Joined(texts);
+  if (shots) SaveArtifact(done, std::wstring(TextsOf(lang).tag) + L"-uninstall-done.png");
+  Click(FindChild(done, L"OK", L"Button"));
+  WaitUntil([] { return ProcessesNamed(L"UninstallGlimfoldDEMO.exe").empty(); }, kStepMs,
+            "the uninstaller to end");
+  return texts;
+}
+
 // Installs the demo product with `c`, adds a file of the user's, removes the product through
 // its uninstall entry with Wine's list of programs, and checks that nothing of it is left.
 void InstallThenRemove(const Choices& c) {
-  const RemovalTexts& t = c.lang == Lang::kEnglish ? kRemovalEn : kRemovalFr;
   std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"demo.exe"), c);
   ASSERT_TRUE(told.empty()) << Joined(told);
   DWORD type = 0;
@@ -567,19 +589,7 @@ void InstallThenRemove(const Choices& c) {
   EXPECT_NE(RunWineUninstaller(L"--list", true).find("Glimmerfold DEMO"), std::string::npos)
       << "the list of programs must name the product while it is installed";
 
-  RunWineUninstaller(L"--remove \"Glimmerfold DEMO\"", false);
-  std::vector<std::wstring> texts;
-  HWND ask = WaitUninstallerBox(t.title, t.yes, &texts);
-  EXPECT_TRUE(Holds(texts, t.question)) << Joined(texts);
-  EXPECT_TRUE(Holds(texts, t.no)) << Joined(texts);
-  SaveArtifact(ask, std::wstring(TextsOf(c.lang).tag) + L"-uninstall-question.png");
-  Click(FindChild(ask, t.yes, L"Button"));
-  HWND done = WaitUninstallerBox(t.title, L"OK", &texts);
-  EXPECT_TRUE(Holds(texts, t.removed)) << Joined(texts);
-  SaveArtifact(done, std::wstring(TextsOf(c.lang).tag) + L"-uninstall-done.png");
-  Click(FindChild(done, L"OK", L"Button"));
-  WaitUntil([] { return ProcessesNamed(L"UninstallGlimfoldDEMO.exe").empty(); }, kStepMs,
-            "the uninstaller to end");
+  RemoveThroughTheList(c.lang, /*shots=*/true);
 
   for (const ManifestEntry& e : DemoManifest()) {
     std::wstring dest = Destination(e.stored, c.folder);
@@ -617,6 +627,215 @@ TEST_F(Install, RemovedThroughTheListOfProgramsInFrenchFromAnotherFolder) {
   c.lang = Lang::kFrench;
   c.folder = L"C:\\Apps\\Glim";
   InstallThenRemove(c);
+}
+
+// ---- A product's life: its folder tree, reinstalls, restarts, a record not to be trusted ----
+
+// The names of the files right in `folder`.
+std::set<std::wstring> FilesIn(const std::wstring& folder) {
+  std::set<std::wstring> out;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return out;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out.insert(found.cFileName);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return out;
+}
+
+void WriteFileOf(const std::wstring& path, const std::string& content) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE) << Utf8(path);
+  DWORD wrote = 0;
+  WriteFile(f, content.data(), DWORD(content.size()), &wrote, nullptr);
+  CloseHandle(f);
+}
+
+// Windows starting again, as Wine does it for the prefix: wineboot -r carries out the removals
+// due (this test's own process keeps the prefix's server running until then).
+void Restart() {
+  std::wstring command = L"\"" + SystemFolder() + L"\\wineboot.exe\" -r";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &si, &pi));
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, kInstallMs), WAIT_OBJECT_0) << "wineboot -r";
+  CloseHandle(pi.hProcess);
+}
+
+bool DueAtRestart(const std::wstring& path) {
+  for (const std::wstring& p : PendingRemovals())
+    if (SameNoCase(p, L"\\??\\" + path)) return true;
+  return false;
+}
+
+// The folders from `folder` up to (not including) `top`, deepest first.
+std::vector<std::wstring> FoldersUpTo(std::wstring folder, const std::wstring& top) {
+  std::vector<std::wstring> out;
+  while (folder.size() > top.size() && !SameNoCase(folder, top)) {
+    out.push_back(folder);
+    folder = folder.substr(0, folder.find_last_of(L'\\'));
+  }
+  return out;
+}
+
+// The demo product with a folder tree, into `folder`, then removed: every file at its place,
+// nothing new in the system folder but the companion programs (a pelrun.exe that was there
+// before is someone else's and stays), nothing of the product left afterwards.
+void TreeInstallThenRemove(const std::wstring& folder) {
+  const std::wstring system = SystemFolder();
+  WriteFileOf(system + L"\\pelrun.exe", "someone else's");
+  const std::set<std::wstring> system_before = FilesIn(system);
+  Choices c;
+  c.folder = folder;
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"tree.exe"), c);
+  EXPECT_TRUE(told.empty()) << Joined(told);
+  std::set<std::wstring> folders;
+  for (const ManifestEntry& e : TreeManifest()) {
+    const std::wstring dest = Destination(e.stored, folder);
+    SCOPED_TRACE(Utf8(dest));
+    ASSERT_TRUE(FileExists(dest)) << "not installed";
+    EXPECT_TRUE(ReadAll(dest) == ReadAll(e.source)) << "differs from " << Utf8(e.source);
+    if (dest.rfind(folder + L"\\", 0) == 0) {
+      for (const std::wstring& f : FoldersUpTo(dest.substr(0, dest.find_last_of(L'\\')), folder))
+        folders.insert(f);
+    }
+  }
+  EXPECT_TRUE(FileExists(folder + L"\\Docs\\Données été\\Deep\\Deeper\\data.bin"));
+  std::set<std::wstring> added;
+  for (const std::wstring& name : FilesIn(system))
+    if (!system_before.count(name)) added.insert(name);
+  EXPECT_EQ(added, (std::set<std::wstring>{L"kelrun.exe", L"melrun.exe"}))
+      << "only the companion programs are new in the system folder";
+  ExpectRegistry(folder);
+
+  RemoveThroughTheList(Lang::kEnglish);
+  for (const ManifestEntry& e : TreeManifest()) {
+    const std::wstring dest = Destination(e.stored, folder);
+    if (SameNoCase(FileNamePart(dest), L"pelrun.exe")) continue;
+    EXPECT_FALSE(FileExists(dest)) << Utf8(dest) << " is left";
+  }
+  for (const std::wstring& f : folders) EXPECT_FALSE(FolderExists(f)) << Utf8(f) << " is left";
+  EXPECT_FALSE(FolderExists(folder)) << "made by the installation, empty now";
+  EXPECT_TRUE(FileExists(system + L"\\pelrun.exe")) << "it was there before the installation";
+  EXPECT_EQ(FilesIn(system), system_before);
+  EXPECT_FALSE(FolderExists(ShellFolder(CSIDL_PROGRAMS) + L"\\Vantorel"));
+}
+
+TEST_F(Install, FolderTreeIntoTheDefaultFolderThenRemoved) {
+  TreeInstallThenRemove(kDefaultFolder);
+  EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel"));
+}
+
+TEST_F(Install, FolderTreeIntoAnotherFolderThenRemoved) {
+  TreeInstallThenRemove(L"C:\\Acme Widget\\Glim");
+  EXPECT_FALSE(FolderExists(L"C:\\Acme Widget"));
+  EXPECT_FALSE(FolderExists(kDefaultFolder));
+}
+
+// Uninstalled while the English guide is open: it, its folders and the running uninstaller are
+// due at the next start. Installed again, then Windows starts again: the product is whole and
+// its uninstaller there, so it can be removed again.
+TEST_F(Install, ReinstalledBeforeARestartStaysWholeAfterIt) {
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"demo.exe"), Choices{});
+  ASSERT_TRUE(told.empty()) << Joined(told);
+  const std::wstring guide = std::wstring(kDefaultFolder) + L"\\guide-en.pdf";
+  const std::wstring uninstaller = WindowsFolder() + L"\\UninstallGlimfoldDEMO.exe";
+  HANDLE held = CreateFileW(guide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::vector<std::wstring> texts = RemoveThroughTheList(Lang::kEnglish);
+  CloseHandle(held);
+  bool named = false;
+  for (const std::wstring& text : texts) named |= text.find(L"\n" + guide) != std::wstring::npos;
+  EXPECT_TRUE(named) << "named as going at the next start:" << Joined(texts);
+  EXPECT_TRUE(DueAtRestart(guide));
+  EXPECT_TRUE(DueAtRestart(kDefaultFolder));
+  EXPECT_TRUE(!FileExists(uninstaller) || DueAtRestart(uninstaller));
+
+  told = InstallThroughWizard(InstallerPath(L"demo.exe"), Choices{});
+  EXPECT_TRUE(told.empty()) << Joined(told);
+  EXPECT_FALSE(DueAtRestart(guide));
+  EXPECT_FALSE(DueAtRestart(kDefaultFolder));
+  EXPECT_FALSE(DueAtRestart(uninstaller));
+  Restart();
+  ExpectFiles(kDefaultFolder);
+  ASSERT_TRUE(FileExists(uninstaller)) << "the uninstall entry names it";
+  ExpectRecord(Choices{});
+
+  RemoveThroughTheList(Lang::kEnglish);
+  EXPECT_FALSE(FileExists(guide));
+  EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel"));
+}
+
+// A read-only file in use goes at the next start, and its folders after it.
+TEST_F(Install, ReadOnlyFileInUseGoesAtTheRestart) {
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"demo.exe"), Choices{});
+  ASSERT_TRUE(told.empty()) << Joined(told);
+  const std::wstring guide = std::wstring(kDefaultFolder) + L"\\guide-fr.pdf";
+  const std::wstring icon = std::wstring(kDefaultFolder) + L"\\Gld.ico";
+  ASSERT_TRUE(SetFileAttributesW(guide.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(icon.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  HANDLE held = CreateFileW(guide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  RemoveThroughTheList(Lang::kEnglish);
+  CloseHandle(held);
+  EXPECT_FALSE(FileExists(icon)) << "read-only and hidden, not in use: gone at once";
+  EXPECT_TRUE(DueAtRestart(guide));
+  Restart();
+  EXPECT_FALSE(FileExists(guide));
+  EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel"));
+}
+
+// A record anyone could have written (its seal is a CRC-32): lines that climb out with "..",
+// name drives, the user's folders or the Windows folder's files remove nothing; they are named,
+// and the product goes all the same.
+TEST_F(Install, TamperedRecordRemovesNothingOutsideTheProduct) {
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"demo.exe"), Choices{});
+  ASSERT_TRUE(told.empty()) << Joined(told);
+  const std::wstring desktop = ShellFolder(CSIDL_DESKTOPDIRECTORY);
+  const std::wstring documents = ShellFolder(CSIDL_PERSONAL);
+  const std::wstring victim = documents + L"\\letter.doc";
+  const std::wstring host = L"C:\\host.txt";
+  WriteFileOf(victim, "the user's");
+  WriteFileOf(host, "the machine's");
+  const std::string up = Narrow(std::wstring(kDefaultFolder)) + "\\..\\..\\..";
+  const std::string win_ini = Narrow(WindowsFolder()) + "\\win.ini";
+  const std::vector<std::string> files = {up + "\\windows\\win.ini", win_ini, Narrow(victim),
+                                          Narrow(host), "Z:\\etc\\hostname",
+                                          "\\\\?\\" + Narrow(host)};
+  const std::vector<std::string> folders = {"C:", "Z:", "\\\\?\\C:\\users", Narrow(documents),
+                                            up + Narrow(desktop.substr(2))};
+  {
+    platform::Win32FileSystem fs;
+    const std::string path = Narrow(WindowsFolder() + L"\\UninstallGlimfoldDEMO.dat");
+    install::Record record;
+    ASSERT_EQ(install::ReadRecord(fs, path, record), install::RecordState::kRead);
+    for (const std::string& f : files) record.files.push_back(f);
+    for (const std::string& f : folders) record.folders.push_back(f);
+    install::WriteRecord(fs, path, record);
+  }
+  const bool win_ini_there = FileExists(WindowsFolder() + L"\\win.ini");
+  std::vector<std::wstring> texts = RemoveThroughTheList(Lang::kEnglish);
+  EXPECT_TRUE(FileExists(victim)) << Utf8(victim) << Joined(texts);
+  EXPECT_TRUE(FileExists(host));
+  EXPECT_EQ(FileExists(WindowsFolder() + L"\\win.ini"), win_ini_there);
+  EXPECT_TRUE(FolderExists(desktop));
+  EXPECT_TRUE(FolderExists(documents));
+  std::wstring all;
+  for (const std::wstring& t : texts) all += t + L"\n";
+  EXPECT_NE(all.find(L"These recorded items were left alone"), std::wstring::npos) << Utf8(all);
+  EXPECT_NE(all.find(Wide(up + "\\windows\\win.ini")), std::wstring::npos) << Utf8(all);
+  for (const ManifestEntry& e : DemoManifest()) {
+    EXPECT_FALSE(FileExists(Destination(e.stored, kDefaultFolder))) << Utf8(e.stored);
+  }
+  EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel"));
+  DeleteFileW(victim.c_str());
+  DeleteFileW(host.c_str());
 }
 
 }  // namespace

@@ -51,11 +51,13 @@ std::vector<std::wstring> FixtureNote(const wchar_t* name) {
   return Lines(ReadAll(Required(L"CW_E2E_DIR") + L"\\" + name));
 }
 
-std::vector<ManifestEntry> DemoManifest() {
-  std::wstring manifest = Required(L"CW_DEMO_MANIFEST");
+namespace {
+
+// The entries of the manifest at `manifest` (a Windows path; UTF-8, or plain Windows-1252 as the
+// demo's is written), sources made full paths from the manifest's folder.
+std::vector<ManifestEntry> ReadManifest(const std::wstring& manifest) {
   std::wstring dir = manifest.substr(0, manifest.find_last_of(L'\\'));
   std::vector<ManifestEntry> out;
-  // Stored paths are Windows-1252 in the manifest; the rest is plain ASCII.
   std::string bytes = ReadAll(manifest);
   size_t at = 0;
   while (at < bytes.size()) {
@@ -66,18 +68,20 @@ std::vector<ManifestEntry> DemoManifest() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t tab = line.find('\t');
     if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
-    auto widen1252 = [](const std::string& s) {
-      std::wstring w(s.size(), L'\0');
-      int n = MultiByteToWideChar(1252, 0, s.data(), int(s.size()), &w[0], int(w.size()));
-      w.resize(size_t(n));
-      return w;
-    };
     std::wstring source = WinPath(Wide(line.substr(tab + 1)));
     if (source.size() < 2 || source[1] != L':') source = dir + L"\\" + source;
-    out.push_back({widen1252(line.substr(0, tab)), source});
+    out.push_back({Wide(line.substr(0, tab)), source});
   }
-  if (out.empty()) throw DriverError("the demo manifest lists no file");
+  if (out.empty()) throw DriverError("the manifest " + Utf8(manifest) + " lists no file");
   return out;
+}
+
+}  // namespace
+
+std::vector<ManifestEntry> DemoManifest() { return ReadManifest(Required(L"CW_DEMO_MANIFEST")); }
+
+std::vector<ManifestEntry> TreeManifest() {
+  return ReadManifest(Required(L"CW_E2E_DIR") + L"\\tree\\manifest.txt");
 }
 
 std::string ReadAll(const std::wstring& path) {

@@ -58,6 +58,8 @@ struct ManifestEntry {
 };
 // The demo product's manifest ($CW_DEMO_MANIFEST). Throws DriverError when it cannot be read.
 std::vector<ManifestEntry> DemoManifest();
+// The demo product with a folder tree under the default folder (tree.exe): tree\\manifest.txt.
+std::vector<ManifestEntry> TreeManifest();
 
 // The whole content of a file; throws DriverError when it cannot be read.
 std::string ReadAll(const std::wstring& path);
