@@ -19,6 +19,17 @@ bool SoundUncNames(const std::string& path, size_t min_names) {
   return count >= min_names && payload::IsSoundStoredPath("C:\\" + names);
 }
 
+// Whether a name of `path` has the form of a short (8.3) alias, "DOCUME~1" or "PROGRA~2.TXT": the
+// system resolves it to another name, which the rules would not see.
+bool HasShortAlias(const std::string& path) {
+  for (size_t at = path.find('~'); at != std::string::npos; at = path.find('~', at + 1)) {
+    size_t end = at + 1;
+    while (end < path.size() && path[end] >= '0' && path[end] <= '9') ++end;
+    if (end > at + 1 && (end == path.size() || path[end] == '.' || path[end] == '\\')) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsUnder(const std::string& path, const std::string& folder) {
@@ -27,6 +38,7 @@ bool IsUnder(const std::string& path, const std::string& folder) {
 }
 
 bool IsSoundPath(const std::string& path, const std::string& unc_folder) {
+  if (HasShortAlias(path)) return false;
   if (!IsUnc(path)) return payload::IsSoundStoredPath(path);
   // A share's folder: server, share and at least one name below.
   if (!IsUnc(unc_folder) || !SoundUncNames(unc_folder, 3)) return false;

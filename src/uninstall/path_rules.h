@@ -12,7 +12,8 @@ namespace uninstall {
 // names, each one Windows makes as written (the stored-path rule: no empty, "." or ".." name,
 // no reserved character, no device name, under 260 bytes). A UNC path "\\server\share\..." of
 // such names is sound only at or below `unc_folder` when that is one too (an installation
-// folder on a share). "\\?\" and "\\.\" forms never are.
+// folder on a share). "\\?\" and "\\.\" forms never are, nor a name of the form of a short
+// alias ("DOCUME~1"), which the system would resolve to a name the rules never saw.
 bool IsSoundPath(const std::string& path, const std::string& unc_folder = "");
 
 // Whether `path` lies below `folder` by whole names (letter case aside).

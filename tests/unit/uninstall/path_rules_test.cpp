@@ -33,6 +33,12 @@ TEST(PathRules, OnlyFullPathsOfPlainNamesAreSound) {
       {"C:\\Games\\x.", "", false},
       {"C:\\Games\\x ", "", false},
       {"C:\\Games\\" + std::string(300, 'a'), "", false},
+      // Short aliases resolve to names the rules never see.
+      {"C:\\users\\root\\DOCUME~1", "", false},
+      {"C:\\PROGRA~1\\Vantorel\\x.txt", "", false},
+      {"C:\\Games\\GLIMFO~12.EXE", "", false},
+      {"C:\\Games\\a~b.txt", "", true},
+      {"C:\\Games\\backup~", "", true},
       // A share's paths only at or below an installation folder there.
       {share + "\\Glimfold.exe", "", false},
       {share + "\\Glimfold.exe", share, true},

@@ -341,6 +341,8 @@ TEST(Uninstaller, TamperedRecordLinesRemoveNothingOutsideTheProduct) {
        {"C:\\Profile\\Documents", "C:\\Profile", "C:\\Profile\\Pictures"}, {}, {}, "",
        {letter, "C:\\Profile\\Pictures"},
        {letter, "C:\\Profile\\Documents", "C:\\Profile", "C:\\Profile\\Pictures"}},
+      {"a known folder by its short alias", {}, {"C:\\Profile\\DOCUME~1"}, {}, {}, "", {},
+       {"C:\\Profile\\DOCUME~1"}},
       {"a folder above the Windows folder's", {}, {"C:\\WINDOWS"}, {}, {}, "", {"C:\\WINDOWS"},
        {"C:\\WINDOWS"}},
       {"an alternate data stream", {d + "\\Glimfold.exe:hidden"}, {}, {}, {}, "", {},
