@@ -2,7 +2,10 @@
 add_library(cw_flags INTERFACE)
 target_compile_options(cw_flags INTERFACE
   -finput-charset=UTF-8 -fexec-charset=CP1252
-  -Wall -Wextra -Wno-unused-parameter)
+  -Wall -Wextra -Wno-unused-parameter
+  # GCC 12 in C++20 mode warns of overlapping copies inside std::string that cannot happen
+  # (its bug 105651, mended in 13).
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
 target_include_directories(cw_flags INTERFACE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}")
 if(CW_WIN32)
   # Objects carry both machine code and link-time-optimisation code: the stub links with

@@ -38,7 +38,8 @@ void CheckTrailerRead(const uint8_t* data, size_t size) {
   TrailerRead r = ReadTrailer(file);
   if (r.file_size != size || r.too_short != (size < kTrailerSize)) std::abort();
   if (r.too_short) return;
-  if (r.payload_end() > size) std::abort();
+  const uint64_t trailer_end = r.trailer_at + kTrailerSize;
+  if (trailer_end > size) std::abort();
   const bool signature_at_end = HasSignature(data + size - kTrailerSize);
   if (!r.certificate_table) {
     if (r.trailer_at != size - kTrailerSize || r.trailer.has_value() != signature_at_end ||
@@ -51,9 +52,9 @@ void CheckTrailerRead(const uint8_t* data, size_t size) {
   if (t.size == 0 || r.trailer.has_value() != (r.signed_fault == SignedFault::kNone)) std::abort();
   if (!r.trailer) return;
   if (signature_at_end || !HasSignature(data + r.trailer_at) || t.offset + t.size != size ||
-      t.offset < r.payload_end() || t.offset - r.payload_end() > kMaxPadding)
+      t.offset < trailer_end || t.offset - trailer_end > kMaxPadding)
     std::abort();
-  for (uint64_t i = r.payload_end(); i < t.offset; ++i)
+  for (uint64_t i = trailer_end; i < t.offset; ++i)
     if (data[i] != 0) std::abort();
 }
 

@@ -47,9 +47,6 @@ struct TrailerRead {
   // The certificate table the PE header records; nullopt for an unsigned file.
   std::optional<CertificateTable> certificate_table;
   SignedFault signed_fault = SignedFault::kNone;  // why a signed file has no trailer
-
-  // Where the payload ends (the byte after the trailer): entries lie before it.
-  uint64_t payload_end() const { return trailer_at + kTrailerSize; }
 };
 
 // Finds and reads the trailer of `file` by the rule above: takes its size, reads the

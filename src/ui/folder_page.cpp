@@ -24,19 +24,11 @@ double RoundToHundredths(double value) {
 
 }  // namespace
 
-std::optional<double> DiskSpaceFigure(platform::FileSystem& files, const std::string& path,
-                                      uint8_t which, uint8_t unit) {
+std::optional<double> DiskSpaceFigure(platform::FileSystem& files, const std::string& path) {
   const std::optional<platform::DiskSpace> space = files.GetDiskSpace(path);
   if (!space) return std::nullopt;
-  uint64_t count;
-  switch (which) {
-    case kTotalFree: count = space->total_free; break;
-    case kUsed: count = space->total - space->total_free; break;
-    default: count = space->total; break;
-  }
-  double figure = static_cast<double>(count);
-  const int power = unit <= kTebibytes ? int{unit} : int{kMebibytes};
-  for (int i = 0; i < power; ++i) figure /= 1024.0;
+  double figure = static_cast<double>(space->total_free);
+  for (int i = 0; i < 3; ++i) figure /= 1024.0;
   return RoundToHundredths(figure);
 }
 
@@ -63,7 +55,7 @@ std::string FormatFigure(double figure, char decimal_separator) {
 }
 
 std::string FreeSpaceText(platform::FileSystem& files, platform::System& system) {
-  const std::optional<double> figure = DiskSpaceFigure(files, "C:\\", kTotalFree, kGibibytes);
+  const std::optional<double> figure = DiskSpaceFigure(files, "C:\\");
   if (!figure) return std::string();
   return FormatFigure(*figure, system.DecimalSeparator()) + kFreeSpaceUnit;
 }

@@ -2,7 +2,6 @@
 // the folder that a folder picked with Browse stands for.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,16 +9,10 @@
 
 namespace ui {
 
-// What DiskSpaceFigure measures. Any other value counts as kTotal.
-enum DiskMeasure : uint8_t { kTotal = 0, kTotalFree = 1, kUsed = 2 };
-// Units of the figure: 1024 to this power bytes. Any other value counts as kMebibytes.
-enum DiskUnit : uint8_t { kBytes = 0, kKibibytes = 1, kMebibytes = 2, kGibibytes = 3, kTebibytes = 4 };
-
-// The drive's byte count chosen by `which`, divided by 1024^`unit` and rounded to hundredths
-// (ties to even). The free space is the drive's total free space, whatever quota applies to the
-// user. nullopt when the system cannot report the drive's counts (no such drive, not ready).
-std::optional<double> DiskSpaceFigure(platform::FileSystem& files, const std::string& path,
-                                      uint8_t which, uint8_t unit);
+// The drive's total free space (whatever quota applies to the user) in units of 1024^3 bytes,
+// rounded to hundredths (ties to even). nullopt when the system cannot report the drive's counts
+// (no such drive, not ready).
+std::optional<double> DiskSpaceFigure(platform::FileSystem& files, const std::string& path);
 
 // `figure` in the general number format: at most 15 significant digits, no thousands separator,
 // trailing zeros of the fraction dropped, no separator for a whole number, `decimal_separator`

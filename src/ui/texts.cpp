@@ -3,13 +3,13 @@
 #include <stdexcept>
 
 #include "install/name_list.h"
+#include "profile/profile.h"
 #include "ui/find_control.h"
 
 namespace ui {
 
 const std::array<LanguageRow, 38> kLanguageRows = {{
-    {Window::kMain, "", {"Glimmerfold Installation version 3.2 DEMO",
-      "Installation de Glimmerfold version 3.2 DÉMO"}},
+    {Window::kMain, "", {profile::kCaptionEnglish, profile::kCaptionFrench}},
     {Window::kInfo, "Label2", {"Important",
       "Important"}},
     {Window::kInfo, "Label1", {"Setup is not completed, are your sure to exit now",

@@ -74,9 +74,6 @@ inline constexpr const char kFinishOk[] = "Ok";
 inline constexpr const char kFreeSpaceUnit[] = " Go";
 
 // Initial texts, shown before a language is chosen.
-inline constexpr const char kInitialTitle1[] = "Language choice/Choix du langage";
-inline constexpr const char kInitialNext1[] = "Next >>";
-inline constexpr const char kInitialAbord1[] = "Cancel";
 inline constexpr const char kInitialInfoHeading[] = "Important";
 inline constexpr const char kInitialInfoQuestion[] =
     "L'instalation n'est pas compètement terminée, êtes-vous certain de vouloir annuler maintenant";

@@ -101,7 +101,6 @@ TEST(ReadTrailer, UnsignedInstallerReadsItsLastBytesInOneReadAndItsHeaders) {
   EXPECT_EQ(r.trailer->entry_count, 1);
   EXPECT_EQ(r.trailer->payload_start, kImageSize);
   EXPECT_EQ(r.trailer_at, file.Size() - kTrailerSize);
-  EXPECT_EQ(r.payload_end(), file.Size());
   EXPECT_FALSE(r.certificate_table);
   ASSERT_FALSE(file.reads.empty());
   EXPECT_EQ(file.reads[0], (std::pair<uint64_t, size_t>{file.Size() - kTrailerSize, kTrailerSize}));

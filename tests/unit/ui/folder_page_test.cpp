@@ -49,39 +49,15 @@ class SeparatorOnly : public platform::System {
   char DecimalSeparator() override { return separator; }
 };
 
-struct FigureCase {
-  uint8_t which, unit;
-  double expected;
-};
-
 // A drive of 1200 GiB with 300.5 GiB free; the caller's own share (quota) is smaller and never
 // counts.
-TEST(DiskSpaceFigure, EveryMeasureAndUnit) {
+TEST(DiskSpaceFigure, TotalFreeSpaceInGibibytes) {
   DiskOnly files;
   files.disk = platform::DiskSpace{kGiB, 1200 * kGiB, 300 * kGiB + kGiB / 2};
-  const FigureCase cases[] = {
-      {0, 0, 1288490188800.0},  // total, bytes
-      {0, 1, 1258291200.0},     // KiB
-      {0, 2, 1228800.0},        // MiB
-      {0, 3, 1200.0},           // GiB
-      {0, 4, 1.17},             // TiB: 1.171875, rounded
-      {0, 5, 1228800.0},        // unknown unit: MiB
-      {0, 255, 1228800.0},
-      {1, 3, 300.5},            // total free, never the caller's share
-      {1, 2, 307712.0},
-      {1, 4, 0.29},             // 0.29345703125
-      {2, 3, 899.5},            // used
-      {2, 0, 965830770688.0},
-      {3, 3, 1200.0},           // unknown measure: total
-      {200, 9, 1228800.0},
-  };
-  for (const FigureCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "which " << int(c.which) << " unit " << int(c.unit));
-    const std::optional<double> figure = ui::DiskSpaceFigure(files, "D:\\", c.which, c.unit);
-    ASSERT_TRUE(figure.has_value());
-    EXPECT_DOUBLE_EQ(*figure, c.expected);
-  }
-  EXPECT_EQ(files.asked.front(), "D:\\");
+  const std::optional<double> figure = ui::DiskSpaceFigure(files, "D:\\");
+  ASSERT_TRUE(figure.has_value());
+  EXPECT_DOUBLE_EQ(*figure, 300.5);
+  EXPECT_EQ(files.asked, std::vector<std::string>{"D:\\"});
 }
 
 TEST(DiskSpaceFigure, RoundsTiesToEvenInPowersOf1024) {
@@ -100,13 +76,13 @@ TEST(DiskSpaceFigure, RoundsTiesToEvenInPowersOf1024) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.free_bytes);
     files.disk = platform::DiskSpace{0, 4 * kGiB, c.free_bytes};
-    EXPECT_DOUBLE_EQ(*ui::DiskSpaceFigure(files, "C:\\", 1, 3), c.expected);
+    EXPECT_DOUBLE_EQ(*ui::DiskSpaceFigure(files, "C:\\"), c.expected);
   }
 }
 
 TEST(DiskSpaceFigure, UndeterminableDriveHasNoFigure) {
   DiskOnly files;
-  EXPECT_FALSE(ui::DiskSpaceFigure(files, "C:\\", 1, 3).has_value());
+  EXPECT_FALSE(ui::DiskSpaceFigure(files, "C:\\").has_value());
 }
 
 TEST(FormatFigure, GeneralFormatWithRegionalSeparator) {
