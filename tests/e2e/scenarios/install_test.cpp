@@ -409,6 +409,17 @@ TEST_F(Install, HeldSettingsFileStopsWithoutLeavingTheSystemHalfDone) {
       kStepMs, Utf8(restarted) + " to run again, once");
   EXPECT_TRUE(ProcessesNamed(L"melrun.exe").empty()) << "it was not running before";
   EXPECT_TRUE(ProcessesNamed(L"pelrun.exe").empty()) << "it was not running before";
+  // A way back is left before the error shows: the uninstaller and the record of what was made.
+  EXPECT_TRUE(FileExists(WindowsFolder() + L"\\UninstallGlimfoldDEMO.exe"));
+  {
+    platform::Win32FileSystem files;
+    install::Record record;
+    EXPECT_EQ(install::ReadRecord(files, Narrow(WindowsFolder() + L"\\UninstallGlimfoldDEMO.dat"),
+                                  record),
+              install::RecordState::kRead);
+    EXPECT_EQ(record.files.size(), DemoManifest().size());
+    EXPECT_FALSE(record.shortcuts.empty()) << "the desktop shortcut was saved before the stop";
+  }
 
   Click(FindChild(box, L"OK", L"Button"));
   WaitUntil([&] { return !IsWindow(box); }, kStepMs, "the error box to close");
