@@ -96,6 +96,11 @@ class Removal {
         out_.refused.push_back(folder);
       }
     }
+    // A found folder may well be a kept one (the system folder, or Documents chosen as the
+    // installation folder): only one that is no sound path at all is told.
+    for (const std::string& folder : record.found) {
+      if (!Sound(folder)) out_.refused.push_back(folder);
+    }
     size_t deepest = 0;
     for (const std::string& folder : folders) deepest = std::max(deepest, Depth(folder));
     for (size_t depth = deepest; depth > 0; --depth) {

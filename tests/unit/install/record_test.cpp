@@ -17,12 +17,13 @@ install::Record Sample() {
              "C:\\WINDOWS\\system32\\kelrun.exe"};
   r.folders = {"C:\\Program Files\\Vantorel", "C:\\Program Files\\Vantorel\\Glimmerfold DEMO"};
   r.settings = {"C:\\WINDOWS\\GlimfoldDEMO.ini"};
+  r.found = {"C:\\WINDOWS\\system32"};
   return r;
 }
 
 bool Same(const install::Record& a, const install::Record& b) {
   return a.shortcuts == b.shortcuts && a.files == b.files && a.folders == b.folders &&
-         a.settings == b.settings;
+         a.settings == b.settings && a.found == b.found;
 }
 
 TEST(Record, ReadsBackWhatWasWrittenAccentsIncluded) {
@@ -99,6 +100,27 @@ TEST(Record, MergeKeepsTheNewerItemsFirstAndEachPathOnce) {
                            "C:\\WINDOWS\\system32\\kelrun.exe"}));
   EXPECT_EQ(now.folders.size(), 3u);
   EXPECT_EQ(now.settings, Sample().settings);
+}
+
+// A folder one installation found and another made is made: the uninstaller may remove it.
+TEST(Record, AFolderEitherInstallationMadeIsMadeNotFound) {
+  for (bool made_earlier : {true, false}) {
+    SCOPED_TRACE(made_earlier);
+    install::Record now, earlier;
+    (made_earlier ? earlier.folders : now.folders) = {"C:\\Games\\Glimmerfold"};
+    (made_earlier ? now.found : earlier.found) = {"c:\\games\\glimmerfold"};
+    now.found.push_back("C:\\Games");
+    install::MergeRecord(now, earlier);
+    EXPECT_EQ(now.folders, std::vector<std::string>{"C:\\Games\\Glimmerfold"});
+    EXPECT_EQ(now.found, std::vector<std::string>{"C:\\Games"});
+  }
+  // A record of before the Found line reads as it did.
+  const std::string old_record = Sealed(
+      "Cargowrighter uninstall record 1\r\nFile C:\\x\\a.txt\r\nFolder C:\\x\r\n");
+  std::optional<install::Record> read = install::ParseRecord(old_record);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->folders, std::vector<std::string>{"C:\\x"});
+  EXPECT_TRUE(read->found.empty());
 }
 
 }  // namespace

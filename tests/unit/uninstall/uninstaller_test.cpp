@@ -8,6 +8,7 @@
 
 #include "platform/fake/fake_platform.h"
 #include "profile/profile.h"
+#include "uninstall/path_rules.h"
 #include "uninstall/texts.h"
 
 namespace {
@@ -372,11 +373,17 @@ TEST(Uninstaller, TamperedRecordLinesRemoveNothingOutsideTheProduct) {
     for (const std::string& f : c.folders) m.record.folders.push_back(f);
     for (const std::string& f : c.shortcuts) m.record.shortcuts.push_back(f);
     for (const std::string& f : c.settings) m.record.settings.push_back(f);
+    // The same folders as found ones: places neither.
+    for (const std::string& f : c.folders) m.record.found.push_back(f);
     m.WriteRecord();
     if (!c.path_setting.empty()) m.fakes.ini.WriteString(kSettings, "AppPath", "Path", c.path_setting);
     uninstall::Outcome out = m.Run();
     for (const std::string& path : c.stay) EXPECT_TRUE(m.Exists(path)) << path;
-    EXPECT_EQ(out.refused, c.refused);
+    std::vector<std::string> refused = c.refused;
+    for (const std::string& f : c.folders) {
+      if (!uninstall::IsSoundPath(f)) refused.push_back(f);  // told again as a found folder
+    }
+    EXPECT_EQ(out.refused, refused);
     // The product itself goes, the default folder's files through the recorded folders even
     // when the settings file's Path is refused.
     EXPECT_FALSE(m.Exists(d + "\\Glimfold.exe"));
