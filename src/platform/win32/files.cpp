@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32/system_text.h"
+#include "platform/win32/text1252.h"
 
 namespace platform {
 namespace {
@@ -134,70 +135,46 @@ bool WithAttributesCleared(const std::string& path, Remove remove) {
 
 constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 constexpr wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
-constexpr wchar_t kNtPrefix[] = L"\\??\\";
 
-// The list as the system keeps it: pairs of strings, source and new name (empty: remove), the
-// source in NT form ("\??\C:\..."). Empty when there is none.
-std::vector<std::wstring> PendingRenames() {
-  std::vector<std::wstring> strings;
+// The list as the system keeps it: zero-ended strings in pairs, the source in NT form
+// ("\??\C:\...") and its new name (empty: remove), closed by one more zero. Empty when none.
+std::wstring PendingRenames() {
+  std::wstring data;
   HKEY key;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) !=
       ERROR_SUCCESS) {
-    return strings;
+    return data;
   }
   DWORD type = 0, size = 0;
-  std::wstring data;
   if (RegQueryValueExW(key, kPendingRenames, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-      type == REG_MULTI_SZ && size > 0) {
+      type == REG_MULTI_SZ) {
     data.resize(size / sizeof(wchar_t) + 1);
     if (RegQueryValueExW(key, kPendingRenames, nullptr, &type,
                          reinterpret_cast<BYTE*>(&data[0]), &size) != ERROR_SUCCESS) {
-      data.clear();
-    } else {
-      data.resize(size / sizeof(wchar_t));
+      size = 0;
     }
+    data.resize(size / sizeof(wchar_t));
   }
   RegCloseKey(key);
-  // Strings end at each zero; an empty string is kept (a removal's new name), the final double
-  // zero ends the list.
+  return data;
+}
+
+// Calls `pair(at, from, length, removal, whole)` for each pair of `data`: where it begins, where
+// its source begins without the NT prefix and its length, whether it is a removal (its new name
+// empty), and the pair's whole length with both zeros.
+template <typename Pair>
+void ForEachPair(const std::wstring& data, Pair pair) {
   size_t at = 0;
-  while (at < data.size()) {
-    size_t end = data.find(L'\0', at);
-    if (end == std::wstring::npos) end = data.size();
-    strings.push_back(data.substr(at, end - at));
-    at = end + 1;
+  while (at < data.size() && data[at] != L'\0') {
+    const size_t source_end = data.find(L'\0', at);
+    if (source_end == std::wstring::npos) return;
+    size_t target_end = data.find(L'\0', source_end + 1);
+    if (target_end == std::wstring::npos) target_end = data.size();
+    size_t from = at;
+    if (data.compare(at, 4, L"\\??\\") == 0) from += 4;
+    pair(at, from, source_end - from, target_end == source_end + 1, target_end + 1 - at);
+    at = target_end + 1;
   }
-  while (strings.size() % 2 != 0 ||
-         (strings.size() >= 2 && strings[strings.size() - 2].empty() && strings.back().empty())) {
-    strings.pop_back();  // the list's closing zeros
-  }
-  return strings;
-}
-
-// The Win32 form of a source: without its NT prefix.
-std::wstring DosPath(const std::wstring& source) {
-  const size_t prefix = sizeof kNtPrefix / sizeof(wchar_t) - 1;
-  return source.compare(0, prefix, kNtPrefix) == 0 ? source.substr(prefix) : source;
-}
-
-std::wstring Wide(const std::string& text) {
-  std::wstring out(text.size() + 1, L'\0');
-  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &out[0], int(out.size()));
-  out.resize(n > 0 ? size_t(n) : 0);
-  return out;
-}
-
-std::string Narrow(const std::wstring& text) {
-  std::string out(text.size() * 2 + 1, '\0');
-  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), &out[0], int(out.size()),
-                              nullptr, nullptr);
-  out.resize(n > 0 ? size_t(n) : 0);
-  return out;
-}
-
-bool SameNoCase(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) ==
-         CSTR_EQUAL;
 }
 
 }  // namespace
@@ -219,28 +196,26 @@ bool Win32FileSystem::RemoveAtRestart(const std::string& path) {
 
 std::vector<std::string> Win32FileSystem::RemovalsAtRestart() {
   std::vector<std::string> due;
-  const std::vector<std::wstring> pairs = PendingRenames();
-  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
-    if (pairs[i + 1].empty() && !pairs[i].empty()) due.push_back(Narrow(DosPath(pairs[i])));
-  }
+  const std::wstring data = PendingRenames();
+  ForEachPair(data, [&](size_t, size_t from, size_t length, bool removal, size_t) {
+    if (removal) due.push_back(NarrowLossy(data.substr(from, length)));
+  });
   return due;
 }
 
 bool Win32FileSystem::CancelRemovalAtRestart(const std::string& path) {
-  const std::wstring wanted = Wide(path);
-  const std::vector<std::wstring> pairs = PendingRenames();
+  const std::wstring wanted = Widen(path);
+  const std::wstring data = PendingRenames();
   std::wstring kept;
   bool found = false;
-  for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
-    if (pairs[i + 1].empty() && SameNoCase(DosPath(pairs[i]), wanted)) {
+  ForEachPair(data, [&](size_t at, size_t from, size_t length, bool removal, size_t whole) {
+    if (removal && CompareStringOrdinal(data.c_str() + from, int(length), wanted.c_str(),
+                                        int(wanted.size()), TRUE) == CSTR_EQUAL) {
       found = true;
-      continue;
+    } else {
+      kept.append(data, at, whole);
     }
-    for (size_t j = i; j <= i + 1; ++j) {
-      kept += pairs[j];
-      kept += L'\0';
-    }
-  }
+  });
   if (!found) return true;
   HKEY key;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) !=
