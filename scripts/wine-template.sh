@@ -4,7 +4,7 @@ set -euo pipefail
 dir=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # A template made by an older version of these scripts (or of the fonts they add) is made again.
-stamp=$(cat "$0" "$here/wine-prefix.sh" "$here/wine-fonts.sh" | sha1sum | cut -c1-40)
+stamp=$(cat "$0" "$here/wine-prefix.sh" "$here/wine-env.sh" "$here/wine-fonts.sh" | sha1sum | cut -c1-40)
 [ "$(cat "$dir/.ready" 2>/dev/null)" = "$stamp" ] && exit 0
 rm -rf "$dir"
 [ -n "${2:-}" ] && export DISPLAY=$2
