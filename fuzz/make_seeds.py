@@ -97,6 +97,8 @@ seeds["extraction"] = {
     # A sound path whose drive letter is lower case: the fake's disk spells drives upper case.
     "lower_drive": installer([(b"c" + product[0][0][1:], product[0][1])] + product[1:]),
     # An entry onto the installer's own file (the fake's), entries after it.
+    # No entries counted, a payload start the file cannot be positioned at (from 2 GiB on).
+    "none_far_start": installer(product, count=0)[:-348] + trailer(0, 0xFFFFFFF0),
     "own_file": installer(product[:1] + [(b"C:\\Setup\\extractor.exe", b"MZ not the installer")]
                           + product[1:]),
 }

@@ -157,7 +157,8 @@ void Extraction::Run() {
   // its certificate table.
   uint64_t payload_end = file_size < payload::kTrailerSize ? 0 : file_size - payload::kTrailerSize;
   payload_end = std::min(payload_end, c_.trailer_at);
-  file_->Seek(c_.payload_start);
+  // A count of 0 or less reads nothing: its payload start, never checked, may lie anywhere.
+  if (c_.entry_count > 0) file_->Seek(c_.payload_start);
   view_.SetBarMax(Bar::kFiles, c_.entry_count);
   view_.SetBarMin(Bar::kFiles, 0);
   view_.SetBarPosition(Bar::kFiles, 0);

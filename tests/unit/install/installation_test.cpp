@@ -640,6 +640,9 @@ TEST(Extraction, CountOfZeroOrLessReadsNothingAndTellsAPayloadThatHoldsEntries) 
       {"the lowest count over three", three, INT32_MIN, three.payload_start, 0},
       {"no entries, payload start 0", three, 0, 0, 0},
       {"no entries, payload start past the file", three, 0, 0x7FFFFFFF, 0},
+      // No position from 2 GiB on can be set in the installer's file.
+      {"no entries, payload start at 2 GiB", three, 0, 0x80000000u, 0},
+      {"a negative count, the highest payload start", three, -1, 0xFFFFFFFFu, 0},
       {"no entries, payload start at the trailer", three, 0, trailer_at, std::nullopt},
       {"an empty payload", none, 0, none.payload_start, std::nullopt},
       {"an empty payload, a negative count", none, -1, none.payload_start, std::nullopt},
