@@ -13,21 +13,63 @@ COLORREF Resolve(Color c) {
 }
 
 Fonts::~Fonts() {
-  for (auto& [key, font] : fonts_) DeleteObject(font);
+  for (auto& [key, made] : fonts_) DeleteObject(made.font);
 }
 
-HFONT Fonts::Get(const Font& f) {
+namespace {
+
+struct Sizes {
+  int em;
+  bool bitmap = false, found = false;
+};
+
+int CALLBACK NoteSize(const LOGFONTW*, const TEXTMETRICW* tm, DWORD type, LPARAM param) {
+  auto* s = reinterpret_cast<Sizes*>(param);
+  if (type & RASTER_FONTTYPE) {
+    s->bitmap = true;
+    if (std::abs(int(tm->tmHeight - tm->tmInternalLeading) - s->em) <= 1) s->found = true;
+  }
+  return 1;
+}
+
+// Whether `face` draws letters `em` pixels high as they are: a TrueType face at any size, a
+// bitmap face only at one of its own sizes (one pixel either way).
+bool DrawsAtSize(const std::wstring& face, int em) {
+  Sizes sizes{em};
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+  HDC dc = GetDC(nullptr);
+  EnumFontFamiliesExW(dc, &lf, NoteSize, LPARAM(&sizes), 0);
+  ReleaseDC(nullptr, dc);
+  return !sizes.bitmap || sizes.found;
+}
+
+}  // namespace
+
+const Fonts::Made& Fonts::Make(const Font& f) {
   auto key = std::make_tuple(f.name, f.points, f.bold);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  HFONT font = CreateFontW(-MulDiv(f.points, m_.dpi, 72), 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL,
-                           FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                           platform::Widen(f.name).c_str());
+  const int em = MulDiv(f.points, m_.dpi, 72);
+  std::wstring face = platform::Widen(f.name);
+  bool bold = f.bold;
+  int overstrike = 0;
+  if (!DrawsAtSize(face, em)) {
+    face = L"Tahoma";
+    overstrike = bold ? std::max(1, em / 16) : 0;
+    bold = false;
+  }
+  HFONT font = CreateFontW(-em, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                           DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
   if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  fonts_.emplace(key, font);
-  return font;
+  return fonts_.emplace(key, Made{font, overstrike}).first->second;
 }
+
+HFONT Fonts::Get(const Font& f) { return Make(f).font; }
+
+int Fonts::Overstrike(const Font& f) { return Make(f).overstrike; }
 
 namespace {
 
@@ -48,6 +90,7 @@ RECT LabelRect(Label& l, PaintContext& ctx, HDC dc) {
     calc.bottom = calc.top + tm.tmHeight;
   } else {
     DrawTextW(dc, text.c_str(), int(text.size()), &calc, LabelFlags(l) | DT_CALCRECT);
+    calc.right += ctx.fonts.Overstrike(l.font);
   }
   SelectObject(dc, old);
   if (l.word_wrap) calc.right = r.right;  // a wrapping label keeps its width, grows in height
@@ -67,6 +110,13 @@ void PaintLabel(HDC dc, Label& l, PaintContext& ctx) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, Resolve(l.font.color));
   DrawTextW(dc, text.c_str(), int(text.size()), &r, LabelFlags(l));
+  if (const int o = ctx.fonts.Overstrike(l.font)) {
+    for (int i = 1; i <= o; ++i) {
+      RECT again = r;
+      OffsetRect(&again, i, 0);
+      DrawTextW(dc, text.c_str(), int(text.size()), &again, LabelFlags(l));
+    }
+  }
   SelectObject(dc, old);
 }
 

@@ -25,6 +25,11 @@ struct Metrics {
 COLORREF Resolve(Color c);  // a system colour becomes the system's current value
 
 // One GDI font per name, size and weight, made for the screen's density; freed with the cache.
+// A bitmap face (MS Sans Serif) is taken only at a size it carries: at any other one Tahoma, the
+// TrueType face of every Windows and of Wine's own fonts, stands in, regular, and bold text is
+// struck twice, `Overstrike` pixels apart. Wine's MS Sans Serif has three sizes (8, 10 and 12
+// points at 96 dpi) and scales the largest by whole multiples, its letters spread apart; Wine's
+// Tahoma Bold is its regular letters spaced wider.
 class Fonts {
  public:
   explicit Fonts(const Metrics& m) : m_(m) {}
@@ -32,10 +37,18 @@ class Fonts {
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
   HFONT Get(const Font& f);
+  // Pixels to draw `f`'s text again to the right of itself to make it bold; 0 when the font
+  // itself is bold, or `f` is not.
+  int Overstrike(const Font& f);
 
  private:
+  struct Made {
+    HFONT font;
+    int overstrike;
+  };
+  const Made& Make(const Font& f);
   const Metrics& m_;
-  std::map<std::tuple<std::string, int, bool>, HFONT> fonts_;
+  std::map<std::tuple<std::string, int, bool>, Made> fonts_;
 };
 
 // Everything a painter needs.

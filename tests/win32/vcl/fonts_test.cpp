@@ -35,6 +35,7 @@ TEST(WizardFonts, TheWizardsFacesAreTheRealOnesWithTheirOwnWidths) {
     bool truetype;  // MS Sans Serif is the bitmap face, as on Windows
     int height;     // pixels, leading included
     int width;      // of `text`, pixels (DejaVu Sans, the fallback: 182 at 96 dpi)
+    int overstrike = 0;  // pixels the bold text is struck again to the right
   };
   const Row rows[] = {
       // Labels, buttons and boxes; titles; the welcome page's large title.
@@ -43,12 +44,19 @@ TEST(WizardFonts, TheWizardsFacesAreTheRealOnesWithTheirOwnWidths) {
       {"MS Sans Serif", 12, true, 96, false, 20, 259},
       // Wine's own dialogs and message boxes (the error report, the folder picker).
       {"Tahoma", 8, false, 96, true, 13, 169},
+      {"MS Sans Serif", 8, false, 120, false, 16, 196},
+      {"MS Sans Serif", 8, true, 120, false, 16, 227},
       {"MS Sans Serif", 8, false, 144, false, 20, 228},
       {"MS Sans Serif", 8, true, 144, false, 20, 259},
-      // Wine's bitmap face has 13, 16 and 20 px sizes and doubles the largest from 32 px on: at
-      // 144 dpi the large title (24 px asked) is drawn no larger than the bold text.
-      {"MS Sans Serif", 12, true, 144, false, 20, 259},
       {"Tahoma", 8, false, 144, true, 19, 237},
+      // Wine's bitmap face has 13, 16 and 20 px sizes (11, 13 and 16 px letters) and doubles the
+      // largest from 32 px on, its letters spread apart: at any other size Tahoma stands in,
+      // bold struck twice (Wine's Tahoma Bold is its regular letters spaced wider).
+      {"MS Sans Serif", 12, true, 120, true, 24, 287, 1},
+      {"MS Sans Serif", 12, true, 144, true, 29, 342, 1},
+      {"MS Sans Serif", 8, false, 192, true, 25, 302},
+      {"MS Sans Serif", 8, true, 192, true, 25, 302, 1},
+      {"MS Sans Serif", 12, true, 192, true, 39, 454, 2},
   };
   HDC dc = GetDC(nullptr);
   int checked = 0;
@@ -63,7 +71,8 @@ TEST(WizardFonts, TheWizardsFacesAreTheRealOnesWithTheirOwnWidths) {
     HGDIOBJ old = SelectObject(dc, fonts.Get(font));
     wchar_t face[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, face);
-    EXPECT_EQ(platform::Widen(r.name), face);
+    EXPECT_EQ(platform::Widen(r.truetype ? "Tahoma" : r.name), face);
+    EXPECT_EQ(fonts.Overstrike(font), r.overstrike);
     TEXTMETRICW tm = {};
     ASSERT_TRUE(GetTextMetricsW(dc, &tm));
     EXPECT_EQ((tm.tmPitchAndFamily & TMPF_TRUETYPE) != 0, r.truetype);

@@ -364,6 +364,68 @@ TEST_F(Win32Forms, PicturesAreDecodedAndTheMakerLabelBreaksTheRule) {
   EXPECT_TRUE(Near(c.At(ox + S(80), line + 1), face, 0));
 }
 
+// Bold reads bold at every density, the large title too: the struck-twice letters of a stand-in
+// face, or the bitmap face's own bold, put clearly more ink down than the regular ones, and the
+// letters stay as close together as the regular ones (no spread-apart scaled bitmap).
+TEST(Win32Fonts, BoldLabelsAreBolderThanRegularOnesAtEveryDensity) {
+  struct Labels : Form {
+    Label regular{this, "Label1"}, bold{this, "Label2"}, large{this, "Label3"},
+        large_bold{this, "Label4"};
+    Labels() : Form("frmPrincip") {
+      client_width = 400;
+      client_height = 160;
+      int top = 8;
+      for (Label* l : {&regular, &bold, &large, &large_bold}) {
+        l->SetBounds({8, top, 0, 0});
+        l->SetCaption("Installation de Glimmerfold");
+        top += 36;
+      }
+      bold.font.bold = large_bold.font.bold = true;
+      large.font.points = large_bold.font.points = 12;
+    }
+  };
+  Win32Backend backend;
+  Application app{backend};
+  Labels form;
+  app.Initialize();
+  app.CreateForm(form);
+  backend.Show(form);
+  app.ProcessMessages();
+  const int dpi = ExpectedDpi();
+  Capture c = Grab(H(backend.WindowOf(form)));
+  // Dark pixels, and the span of columns that have any, in the band of one label.
+  struct Ink {
+    int pixels = 0, left = -1, right = -1;
+  };
+  const auto ink = [&](int band) {
+    Ink k;
+    for (int y = MulDiv(8 + 36 * band, dpi, 96); y < MulDiv(8 + 36 * band + 30, dpi, 96); ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        COLORREF p = c.At(x, y);
+        if (GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 96) {
+          ++k.pixels;
+          if (k.left < 0 || x < k.left) k.left = x;
+          if (x > k.right) k.right = x;
+        }
+      }
+    }
+    return k;
+  };
+  const Ink regular = ink(0), bold = ink(1), large = ink(2), large_bold = ink(3);
+  ASSERT_GT(regular.pixels, 0);
+  EXPECT_GT(bold.pixels, regular.pixels * 5 / 4) << "bold is not bold at " << dpi << " dpi";
+  EXPECT_GT(large_bold.pixels, large.pixels * 5 / 4) << "the large title is not bold";
+  EXPECT_GT(large.pixels, regular.pixels) << "the large text is no larger";
+  const int span = regular.right - regular.left, bold_span = bold.right - bold.left;
+  const int large_span = large.right - large.left, large_bold_span = large_bold.right - large_bold.left;
+  EXPECT_LT(bold_span, span * 5 / 4) << "bold letters spread apart";
+  EXPECT_LT(large_bold_span, large_span * 5 / 4) << "large bold letters spread apart";
+  // The large text is 12 points, half as large again as the 8-point text, give or take.
+  EXPECT_GT(large_span, span * 5 / 4);
+  EXPECT_LT(large_span, span * 2);
+  EXPECT_LT(large_bold_span, span * 2) << "large bold letters spread apart";
+}
+
 TEST_F(Win32Forms, ClicksAndKeysReachTheHandlersTheModelAllows) {
   std::vector<std::string> ran;
   for (Control* c : std::vector<Control*>{&form.english, &form.french, &form.shortcut, &form.next,
