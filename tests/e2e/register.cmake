@@ -28,6 +28,7 @@ set(cw_e2e_scenarios
   "wizard.folder_refused|Wizard.FolderBoxWithoutADrivePathIsRefused|"
   "layout.96dpi|Layout.ControlsStandWhereTheWindowDescriptionPutsThem|"
   "layout.144dpi|Layout.ControlsStandWhereTheWindowDescriptionPutsThem|CW_DPI=144"
+  "layout.192dpi|Layout.ControlsStandWhereTheWindowDescriptionPutsThem|CW_DPI=192"
   "layout.completion|Layout.CompletionDialog|"
   "locale.cyrillic|Locale.FrenchAccentsUnderAnotherCodePage|CW_LOCALE=ru_RU.UTF-8"
   "install.english|Install.DemoProductInEnglish|"
