@@ -42,17 +42,36 @@ void ExpandFolder(const std::string& stored_folder, const fs::path& folder, int 
   if (!fs::is_directory(folder, ec))
     throw PackError(where + ": source folder " + Utf8Path(folder) + " does not exist");
   std::vector<std::string> relative;
-  fs::recursive_directory_iterator it(folder, ec), end;
+  // Links are followed, to folders as to files, as a link named as a source is; the Windows
+  // packer's walk takes junctions and folder links for the folders they lead to likewise.
+  fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, ec);
+  fs::recursive_directory_iterator end;
   if (ec) throw PackError(where + ": cannot read folder " + Utf8Path(folder) + ": " + ec.message());
+  // The folders the walk is in, outermost first; the top one without its trailing separator,
+  // which the Windows C library cannot take.
+  std::vector<fs::path> inside{folder.has_filename() ? folder : folder.parent_path()};
   for (; it != end; it.increment(ec)) {
     if (ec) throw PackError(where + ": cannot read folder " + Utf8Path(folder) + ": " + ec.message());
-    if (it->is_directory(ec)) continue;
+    if (it->is_directory(ec)) {
+      // A link back to a folder the walk is inside would never end.
+      inside.resize(static_cast<size_t>(it.depth()) + 1);
+      for (const fs::path& outer : inside) {
+        std::error_code same_ec;
+        if (fs::equivalent(it->path(), outer, same_ec))
+          throw PackError(where + ": source " + Utf8Path(it->path()) + " links back to " +
+                          Utf8Path(outer) + ", a folder it is inside");
+      }
+      inside.push_back(it->path());
+      continue;
+    }
     // A FIFO would block the read or never end, a device likewise: refused, as they are when
     // named as a source, rather than left out of the product unsaid.
     if (!it->is_regular_file(ec))
       throw PackError(where + ": source " + Utf8Path(it->path()) + " is not a regular file");
-    // "/" between names on every system, so that the order and the stored paths are the same.
-    std::string name = Utf8Path(fs::relative(it->path(), folder));
+    // Named by where it is in the folder, never by where a link leads (fs::relative would
+    // resolve links). "/" between names on every system, so that the order and the stored paths
+    // are the same.
+    std::string name = Utf8Path(it->path().lexically_relative(folder));
     std::replace(name.begin(), name.end(), static_cast<char>(fs::path::preferred_separator), '/');
     relative.push_back(name);
   }

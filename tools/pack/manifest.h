@@ -28,8 +28,10 @@ struct ManifestEntry {
 // Throws PackError for a line without its TAB or with a second one, an empty stored path or
 // source, a stored path that is not valid UTF-8, holds a character Windows-1252 cannot hold,
 // takes 260 bytes or more or breaks the stored-path rule (payload/stored_path.h), two entries
-// whose stored paths differ in letter case at most, no entry at all, and for a folder that cannot
-// be read. Texts from the manifest appear in messages escaped (pack::EscapedUtf8).
+// whose stored paths differ in letter case at most, no entry at all, for a folder that cannot
+// be read, and for a link in a folder that leads back to a folder the walk is inside (links are
+// followed, and their files named by where the link is). Texts from the manifest appear in
+// messages escaped (pack::EscapedUtf8).
 std::vector<ManifestEntry> ParseManifest(const std::string& text, const std::string& folder,
                                          const std::string& name);
 

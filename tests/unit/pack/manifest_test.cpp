@@ -137,6 +137,26 @@ TEST(Manifest, FolderLineTakesEveryFileInByteOrder) {
   EXPECT_EQ(e[4].line, 2);
   EXPECT_EQ(e[5].stored_path, "C:\\D\\a\\Y.txt");  // a stored folder ending in "\"
   EXPECT_EQ(e[8].line, 3);
+
+  // Links inside are followed, to folders as to files, and named by where they are, never by
+  // where they lead: inside the folder (a second name for a file) or outside it.
+  t.Write("linked/z.txt", "z");
+  t.Write("elsewhere/deep/o.txt", "o");
+  fs::create_symlink("z.txt", t.path + "/linked/alias.txt");
+  fs::create_symlink("../elsewhere/deep/o.txt", t.path + "/linked/out.txt");
+  fs::create_symlink("../elsewhere", t.path + "/linked/a");
+  fs::create_symlink(t.path + "/prod/a", t.path + "/linked/y");
+  e = Parse("C:\\L\tlinked/\n", t.path);
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const auto& entry : e) got.emplace_back(entry.stored_path, entry.source);
+  const std::string linked = t.path + "/linked/";
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
+                     {"C:\\L\\a\\deep\\o.txt", linked + "a/deep/o.txt"},
+                     {"C:\\L\\alias.txt", linked + "alias.txt"},
+                     {"C:\\L\\out.txt", linked + "out.txt"},
+                     {"C:\\L\\y\\Y.txt", linked + "y/Y.txt"},
+                     {"C:\\L\\y\\z.txt", linked + "y/z.txt"},
+                     {"C:\\L\\z.txt", linked + "z.txt"}}));
 }
 
 }  // namespace

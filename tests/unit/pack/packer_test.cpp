@@ -222,6 +222,25 @@ TEST(Packer, RefusalsLeaveNothingBehind) {
          b.Write("m.txt", "C:\\a\tfile.txt\nC:\\d\td/\n");
        },
        "", 1, "m.txt:2: source d/sub/pipe is not a regular file"},
+      // Links inside a folder source are followed; one back to a folder the walk is inside
+      // would never end.
+      {"link inside a folder source back to it",
+       [](Sandbox& b) {
+         b.Write("d/a.txt", "a");
+         b.Write("d/sub/z.txt", "z");
+         fs::create_symlink("..", b.Path("d/sub/up"));
+         b.Write("m.txt", "C:\\a\tfile.txt\nC:\\d\td/\n");
+       },
+       "", 1, "m.txt:2: source d/sub/up links back to d, a folder it is inside"},
+      {"links from a folder source and back through a folder outside it",
+       [](Sandbox& b) {
+         b.Write("d/x/a.txt", "a");
+         b.Write("y/b.txt", "b");
+         fs::create_symlink("../../y", b.Path("d/x/to-y"));
+         fs::create_symlink("../d/x", b.Path("y/to-x"));
+         b.Write("m.txt", "C:\\d\td/\n");
+       },
+       "", 1, "m.txt:1: source d/x/to-y/to-x links back to d/x, a folder it is inside"},
       {"stub is a FIFO",
        [](Sandbox& b) {
          fs::remove(b.Path("stub.exe"));
