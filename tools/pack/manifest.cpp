@@ -75,6 +75,8 @@ void ExpandFolder(const std::string& stored_folder, const fs::path& folder, int 
     std::replace(name.begin(), name.end(), static_cast<char>(fs::path::preferred_separator), '/');
     relative.push_back(name);
   }
+  // A folder that cannot be opened ends the walk with the error set, never inside the loop.
+  if (ec) throw PackError(where + ": cannot read folder " + Utf8Path(folder) + ": " + ec.message());
   std::sort(relative.begin(), relative.end());
   std::string prefix = stored_folder;
   if (prefix.back() != '\\') prefix += '\\';

@@ -105,12 +105,12 @@ class Packer : public testing::Test {
   // A folder on drive C: whose name the ANSI code page cannot hold.
   void SetUp() override {
     root_ = L"C:\\cwpack \u0416\u4E2D";
-    RemoveTree(root_);
+    RemoveTree(L"\\\\?\\" + root_);  // "\\?\": a folder deeper than MAX_PATH goes too
     ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
     e2e_ = FromEnvironment(L"CW_E2E_DIR");
     exe_ = FromEnvironment(L"CW_PACK_EXE");
   }
-  void TearDown() override { RemoveTree(root_); }
+  void TearDown() override { RemoveTree(L"\\\\?\\" + root_); }
 
   // Starts the packer with `args` from C:\ (so that nothing is relative to the working folder),
   // its stdout to a file, its stderr to a file or, with `stderr_console`, to the console.
@@ -294,7 +294,19 @@ TEST_F(Packer, RefusalsLeaveNothingBehind) {
       {"stored path outside Windows-1252", "C:\\P\\\xD0\x96.txt\ta.txt\r\n", stub, "U+0416"},
       {"signed stub", "C:\\P\\a.txt\ta.txt\r\n", e2e_ + L"\\signed-stub.exe",
        "sign the installer after packing"},
+      // A folder the walk cannot open (its path past MAX_PATH) is told, never the rest of the
+      // folder left out.
+      {"folder source holding a folder too deep to open", "C:\\P\tdeep\\\r\n", stub,
+       ":1: cannot read folder "},
   };
+  std::wstring deep = L"\\\\?\\" + root_ + L"\\deep";
+  ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  WriteFileBytes(deep + L"\\top.txt", "top");
+  for (int i = 0; i < 5; ++i) {
+    deep += L"\\" + std::wstring(60, L'f');
+    ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  }
+  WriteFileBytes(deep + L"\\bottom.txt", "bottom");
   const std::wstring out = root_ + L"\\out";
   ASSERT_TRUE(CreateDirectoryW(out.c_str(), nullptr));
   WriteFileBytes(out + L"\\setup.exe", "previous installer");
