@@ -97,7 +97,9 @@ void BM_FileCrc32(benchmark::State& state) {
     return p;
   }();
   HostFiles files;
-  for (auto _ : state) benchmark::DoNotOptimize(payload::ComputeFileCRC32(files, path, state.range(0)));
+  std::vector<uint8_t> block(static_cast<size_t>(state.range(0)));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(payload::ComputeFileCRC32(files, path, block.data(), block.size()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 BENCHMARK(BM_FileCrc32)->Arg(256)->Arg(4096)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
@@ -128,8 +130,10 @@ void BM_InflateEntryToFile(benchmark::State& state) {
   std::string path = TempPath("inflate");
   uint32_t crc = payload::Crc32(Product().data(), Product().size());
   Stream();  // made before the clock runs
+  payload::EntryScratch scratch;
   for (auto _ : state) {
-    if (!payload::InflateEntryToFile(files, Stream(), kFileSize, crc, path))
+    if (!payload::InflateEntryToFile(files, Stream().data(), Stream().size(), kFileSize, crc, path,
+                                     scratch))
       state.SkipWithError("inflation failed");
   }
   ::unlink(path.c_str());

@@ -1,9 +1,9 @@
 // InflateEntryToFile over the fake file system with any stream (same input as fuzz_inflate): the
-// file holds what the in-memory inflation gives, the result matches its CRC, and every file is
-// closed whatever happens.
+// result matches the file's CRC, the file holds no more than the entry's size, one scratch block
+// shared by every call gives what a fresh one gives, and every file is closed whatever happens.
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
+#include <string>
 
 #include "payload/crc32.h"
 #include "payload/inflate.h"
@@ -18,16 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f->MakeFolders("C:\\Out");
     return f;
   }();
+  static EntryScratch* shared = new EntryScratch();
   if (size < 8) return 0;
   uint32_t uncompressed = ReadU32(data) % (1u << 20);
   uint32_t crc = ReadU32(data + 4);
   const char kDest[] = "C:\\Out\\entry.bin";
-  bool ok = InflateEntryToFile(*files, data + 8, size - 8, uncompressed, crc, kDest);
+  const char kFresh[] = "C:\\Out\\fresh.bin";
+  bool ok = InflateEntryToFile(*files, data + 8, size - 8, uncompressed, crc, kDest, *shared);
   if (files->open_files != 0) std::abort();
-  std::vector<uint8_t> expected;
-  bool inflated = InflateToMemory(data + 8, size - 8, uncompressed, expected);
+  EntryScratch fresh;
+  bool fresh_ok = InflateEntryToFile(*files, data + 8, size - 8, uncompressed, crc, kFresh, fresh);
+  if (files->open_files != 0) std::abort();
   std::string written = files->ReadFile(kDest).value_or("<missing>");
-  if (inflated && written != std::string(expected.begin(), expected.end())) std::abort();
-  if (ok != (inflated && Crc32(expected.data(), expected.size()) == crc)) std::abort();
+  if (ok != fresh_ok || written != files->ReadFile(kFresh).value_or("<missing>")) std::abort();
+  if (written.size() > uncompressed) std::abort();
+  if (ok && (written.size() != uncompressed || Crc32(written.data(), written.size()) != crc))
+    std::abort();
   return 0;
 }

@@ -64,14 +64,6 @@ inline uint32_t Update(uint32_t running, const uint8_t* p, size_t n) {
 
 }  // namespace
 
-uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path,
-                          size_t block_size) {
-  if (block_size == 0) block_size = kCrcBlockSize;
-  // Left uninitialised: only the bytes each read delivers are looked at.
-  std::unique_ptr<uint8_t[]> block(new uint8_t[block_size]);
-  return ComputeFileCRC32(files, path, block.get(), block_size);
-}
-
 uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path, uint8_t* block,
                           size_t block_size, const std::function<void()>& after_each_read) {
   uint32_t running = 0;

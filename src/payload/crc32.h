@@ -11,18 +11,12 @@
 
 namespace payload {
 
-constexpr size_t kCrcBlockSize = 256;  // bytes per read unless told otherwise
-
-// CRC-32 of the whole file at `path`, re-read from disk through `files` in reads of `block_size`
-// bytes (0 means 256) while each read delivers a full block; the first short read (0 bytes at the
-// end) is the last. Larger blocks give the same value with fewer reads. Throws cw::IoError when the
-// file cannot be opened or a read fails, std::bad_alloc when the block cannot be had; the file is
-// closed on every path.
-uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path,
-                          size_t block_size = kCrcBlockSize);
-// The same, reading into the caller's `block` of `block_size` bytes (at least 1), which holds the
-// file's last bytes afterwards; `after_each_read` (when set) runs after every read, and what it
-// throws passes. Throws cw::IoError; the file is closed on every path.
+// CRC-32 of the whole file at `path`, re-read from disk through `files` into the caller's `block`
+// of `block_size` bytes (at least 1) while each read delivers a full block; the first short read
+// (0 bytes at the end) is the last, and `block` holds the file's last bytes afterwards. Larger
+// blocks give the same value with fewer reads. `after_each_read` (when set) runs after every
+// read, and what it throws passes. Throws cw::IoError when the file cannot be opened or a read
+// fails; the file is closed on every path.
 uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path, uint8_t* block,
                           size_t block_size, const std::function<void()>& after_each_read = {});
 

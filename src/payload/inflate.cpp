@@ -129,26 +129,6 @@ bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, 
                           between_chunks) == stored_crc;
 }
 
-bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, size_t size,
-                        uint32_t uncompressed_size, uint32_t stored_crc,
-                        const std::string& destination) {
-  std::unique_ptr<EntryScratch> scratch;
-  try {
-    scratch = std::make_unique<EntryScratch>();
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return InflateEntryToFile(files, compressed, size, uncompressed_size, stored_crc, destination,
-                            *scratch);
-}
-
-bool InflateEntryToFile(platform::FileSystem& files, const std::vector<uint8_t>& compressed,
-                        uint32_t uncompressed_size, uint32_t stored_crc,
-                        const std::string& destination) {
-  return InflateEntryToFile(files, compressed.data(), compressed.size(), uncompressed_size,
-                            stored_crc, destination);
-}
-
 const char* Describe(StreamCheck check) {
   switch (check) {
     case StreamCheck::kOk: return "correct";
@@ -177,20 +157,6 @@ StreamCheck VerifyEntryStream(const uint8_t* compressed, size_t size, uint32_t u
   }
   if (result == StreamCheck::kOk && crc != stored_crc) return StreamCheck::kCrcMismatch;
   return result;
-}
-
-bool InflateToMemory(const uint8_t* compressed, size_t size, uint32_t uncompressed_size,
-                     std::vector<uint8_t>& out) {
-  out.clear();
-  if (uncompressed_size == 0) return true;
-  try {
-    std::unique_ptr<uint8_t[]> chunk(new uint8_t[kOutChunk]);
-    return Run(compressed, size, uncompressed_size, /*strict=*/false, chunk.get(), kOutChunk,
-               [&](const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }) ==
-           StreamCheck::kOk;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
 }
 
 }  // namespace payload

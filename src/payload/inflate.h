@@ -43,17 +43,10 @@ using BetweenChunks = std::function<void()>;
 // of 0 makes an empty file without inflating anything. `compressed` is neither changed nor kept.
 // `between_chunks` runs after each chunk written (at most kEntryScratchBytes) and after each
 // check read; what it throws reaches the caller, the file closed.
-// Without `scratch`, a block of its own is made for the call (no memory for it: false).
 bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, size_t size,
                         uint32_t uncompressed_size, uint32_t stored_crc,
                         const std::string& destination, EntryScratch& scratch,
                         const BetweenChunks& between_chunks = {});
-bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, size_t size,
-                        uint32_t uncompressed_size, uint32_t stored_crc,
-                        const std::string& destination);
-bool InflateEntryToFile(platform::FileSystem& files, const std::vector<uint8_t>& compressed,
-                        uint32_t uncompressed_size, uint32_t stored_crc,
-                        const std::string& destination);
 
 // What a whole-entry check in memory found.
 enum class StreamCheck {
@@ -75,11 +68,5 @@ const char* Describe(StreamCheck check);
 // what the layout asks for (longer output, trailing bytes) is reported too. Never throws.
 StreamCheck VerifyEntryStream(const uint8_t* compressed, size_t size, uint32_t uncompressed_size,
                               uint32_t stored_crc);
-
-// Inflates the first `uncompressed_size` bytes of the stream into `out` (replaced), as the
-// installer would write them. False when the stream is corrupt or ends early (`out` then holds
-// what was produced) or memory runs out. Never throws.
-bool InflateToMemory(const uint8_t* compressed, size_t size, uint32_t uncompressed_size,
-                     std::vector<uint8_t>& out);
 
 }  // namespace payload

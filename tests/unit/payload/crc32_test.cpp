@@ -23,12 +23,19 @@ uint32_t ZlibCrc(const std::string& s) {
       crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 
+// The file's CRC-32 as the installer computes it, in reads of `block_size` bytes (256 as the
+// product always read) into a block of the call's own.
+uint32_t FileCrc(platform::FileSystem& files, const std::string& path, size_t block_size = 256) {
+  std::vector<uint8_t> block(block_size);
+  return payload::ComputeFileCRC32(files, path, block.data(), block.size());
+}
+
 TEST(ComputeFileCRC32, CheckValues) {
   fake::FakeFileSystem files;
   files.WriteFile("C:\\empty", "");
   files.WriteFile("C:\\nine", "123456789");
-  EXPECT_EQ(payload::ComputeFileCRC32(files, "C:\\empty"), 0x00000000u);
-  EXPECT_EQ(payload::ComputeFileCRC32(files, "C:\\nine"), 0xCBF43926u);
+  EXPECT_EQ(FileCrc(files, "C:\\empty"), 0x00000000u);
+  EXPECT_EQ(FileCrc(files, "C:\\nine"), 0xCBF43926u);
 }
 
 // Around multiples of the block: every byte counted once, full blocks then one short read (0 bytes
@@ -40,7 +47,7 @@ TEST(ComputeFileCRC32, ReadsIn256ByteBlocksUntilAShortRead) {
     std::string content = RandomBytes(size, static_cast<unsigned>(size));
     files.WriteFile("C:\\f.bin", content);
 
-    EXPECT_EQ(payload::ComputeFileCRC32(files, "C:\\f.bin"), ZlibCrc(content));
+    EXPECT_EQ(FileCrc(files, "C:\\f.bin"), ZlibCrc(content));
     auto reads = files.ReadsOf("C:\\f.bin");
     ASSERT_EQ(reads.size(), size / 256 + 1);
     for (size_t i = 0; i < reads.size(); ++i) {
@@ -51,7 +58,7 @@ TEST(ComputeFileCRC32, ReadsIn256ByteBlocksUntilAShortRead) {
     EXPECT_EQ(files.open_files, 0);
 
     files.reads.clear();
-    EXPECT_EQ(payload::ComputeFileCRC32(files, "C:\\f.bin", 64 * 1024), ZlibCrc(content));
+    EXPECT_EQ(FileCrc(files, "C:\\f.bin", 64 * 1024), ZlibCrc(content));
     EXPECT_EQ(files.ReadsOf("C:\\f.bin").size(), size / (64 * 1024) + 1);
 
     // The caller's block, of a size that is not a power of two, holding stale bytes.
@@ -70,12 +77,12 @@ TEST(ComputeFileCRC32, ReadsIn256ByteBlocksUntilAShortRead) {
 TEST(ComputeFileCRC32, FailuresReachTheCallerAndTheFileIsClosed) {
   fake::FakeFileSystem files;
   files.WriteFile("C:\\f.bin", RandomBytes(1000, 1));
-  EXPECT_THROW(payload::ComputeFileCRC32(files, "C:\\missing.bin"), cw::IoError);
+  EXPECT_THROW(FileCrc(files, "C:\\missing.bin"), cw::IoError);
   files.locked.insert("C:\\f.bin");
-  EXPECT_THROW(payload::ComputeFileCRC32(files, "C:\\f.bin"), cw::IoError);
+  EXPECT_THROW(FileCrc(files, "C:\\f.bin"), cw::IoError);
   files.locked.clear();
   files.read_fails_at["C:\\f.bin"] = 600;  // the third block fails
-  EXPECT_THROW(payload::ComputeFileCRC32(files, "C:\\f.bin"), cw::IoError);
+  EXPECT_THROW(FileCrc(files, "C:\\f.bin"), cw::IoError);
   EXPECT_EQ(files.ReadsOf("C:\\f.bin").size(), 3u);
   EXPECT_EQ(files.open_files, 0);
   uint8_t block[512];

@@ -8,6 +8,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "payload/crc32.h"
 #include "payload/writer.h"
@@ -37,16 +38,20 @@ constexpr char kDest[] = "C:\\Program Files\\out.bin";
 class InflateEntryToFileTest : public ::testing::Test {
  protected:
   void SetUp() override { files.MakeFolders("C:\\Program Files"); }
+  // Through a scratch block of the call's own.
   bool Inflate(const Bytes& stream, uint32_t size, uint32_t crc, const std::string& dest = kDest) {
-    return payload::InflateEntryToFile(files, stream, size, crc, dest);
+    payload::EntryScratch scratch;
+    return payload::InflateEntryToFile(files, stream.data(), stream.size(), size, crc, dest,
+                                       scratch);
   }
   std::string Dest() { return files.ReadFile(kDest).value_or("<missing>"); }
   void TearDown() override { EXPECT_EQ(files.open_files, 0); }
   fake::FakeFileSystem files;
 };
 
-// With a block of its own and through one scratch block shared by every call, sizes around the
-// scratch size in either order, so that a larger entry's bytes never leak into a smaller one.
+// With a block of the call's own and through one scratch block shared by every call, sizes
+// around the scratch size in either order, so that a larger entry's bytes never leak into a
+// smaller one.
 TEST_F(InflateEntryToFileTest, RoundTripOverSizes) {
   constexpr size_t kBlock = payload::EntryScratch::kEntryScratchBytes;
   payload::EntryScratch scratch;
@@ -106,9 +111,10 @@ TEST_F(InflateEntryToFileTest, CheckReadsTheFileAfterItIsClosed) {
   std::string content = Content(2500000, 10, false);
   Bytes stream = Deflate(content);
   payload::EntryScratch scratch;
-  EXPECT_TRUE(payload::InflateEntryToFile(recorder, stream, 2500000, Crc(content), kDest));
-  EXPECT_TRUE(payload::InflateEntryToFile(recorder, stream.data(), stream.size(), 2500000,
-                                          Crc(content), kDest, scratch));
+  for (int call = 0; call < 2; ++call) {
+    EXPECT_TRUE(payload::InflateEntryToFile(recorder, stream.data(), stream.size(), 2500000,
+                                            Crc(content), kDest, scratch));
+  }
   EXPECT_EQ(recorder.open_at_check, (std::vector<int>{0, 0}));
 }
 
@@ -368,16 +374,17 @@ TEST(VerifyEntryStream, StrictAboutEverythingTheLayoutAsks) {
   }
 }
 
-TEST(InflateToMemory, FirstBytesLikeTheInstaller) {
+// The installer writes the first bytes a stream holds: all of them, the first 10 of a longer
+// stream, and fewer than asked from a stream cut in half.
+TEST_F(InflateEntryToFileTest, FirstBytesOfTheStream) {
   std::string content = Content(100000, 11, true);
   Bytes good = Deflate(content);
-  Bytes out;
-  ASSERT_TRUE(payload::InflateToMemory(good.data(), good.size(), 100000, out));
-  EXPECT_TRUE(std::string(out.begin(), out.end()) == content);
-  ASSERT_TRUE(payload::InflateToMemory(good.data(), good.size(), 10, out));
-  EXPECT_EQ(std::string(out.begin(), out.end()), content.substr(0, 10));
-  EXPECT_FALSE(payload::InflateToMemory(good.data(), good.size() / 2, 100000, out));
-  EXPECT_LT(out.size(), 100000u);
+  ASSERT_TRUE(Inflate(good, 100000, Crc(content)));
+  EXPECT_TRUE(Dest() == content);
+  ASSERT_TRUE(Inflate(good, 10, Crc(content.substr(0, 10))));
+  EXPECT_EQ(Dest(), content.substr(0, 10));
+  EXPECT_FALSE(Inflate(Bytes(good.begin(), good.begin() + good.size() / 2), 100000, Crc(content)));
+  EXPECT_LT(Dest().size(), 100000u);
 }
 
 }  // namespace
