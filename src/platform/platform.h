@@ -1,5 +1,6 @@
 // The installer's narrow interfaces to the system, one per service. Paths are Windows paths
-// ("C:\\..."), texts Windows-1252. src/platform/win32 holds the real implementation, and
+// ("C:\\..."), texts Windows-1252; a name the system gives that Windows-1252 cannot spell comes
+// whole, its other characters as escapes (platform/text.h). src/platform/win32 holds the real implementation, and
 // src/platform/fake hand-written fakes that return what a test set and record what they were asked.
 #pragma once
 
@@ -103,6 +104,9 @@ class System {
   virtual std::string SystemFolder() = 0;
   // Full path of the running program's own file.
   virtual std::string ModuleFileName() = 0;
+  // Whether the system's ANSI code page can write every character of `text` (what the settings
+  // file and the system's ANSI readers of it hold).
+  virtual bool FitsAnsiCodePage(const std::string& text) = 0;
   // The decimal separator of the user's regional settings.
   virtual char DecimalSeparator() = 0;
 };
@@ -151,7 +155,7 @@ class IniFiles {
                                  const char* key) = 0;
 };
 
-// One shell-link object used through IShellLinkA and IPersistFile; released by the destructor.
+// One shell-link object used through IShellLinkW and IPersistFile; released by the destructor.
 class ShellLink {
  public:
   virtual ~ShellLink() = default;
@@ -159,7 +163,7 @@ class ShellLink {
   virtual bool SetPath(const std::string& path) = 0;
   virtual bool SetWorkingDirectory(const std::string& folder) = 0;
   virtual bool SetIconLocation(const std::string& path, int index) = 0;
-  // Saves to `link_path` (converted to UTF-16, not made the object's current file).
+  // Saves to `link_path` (not made the object's current file).
   virtual bool Save(const std::string& link_path) = 0;
 };
 

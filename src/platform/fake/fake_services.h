@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace fake {
 
@@ -189,11 +190,16 @@ class FakeSystem : public platform::System {
   std::string system_folder = "C:\\WINDOWS\\system32";
   std::string module_file = "C:\\Setup\\extractor.exe";
   char decimal_separator = '.';
+  // The ANSI code page is Windows-1252 unless a test says it holds everything.
+  bool ansi_holds_everything = false;
 
   std::string WindowsFolder() override { return windows_folder; }
   std::string SystemFolder() override { return system_folder; }
   std::string ModuleFileName() override { return module_file; }
   char DecimalSeparator() override { return decimal_separator; }
+  bool FitsAnsiCodePage(const std::string& text) override {
+    return ansi_holds_everything || !platform::HoldsEscape(text);
+  }
 };
 
 }  // namespace fake

@@ -71,8 +71,9 @@ class Win32File : public File {
 }  // namespace
 
 std::unique_ptr<File> Win32FileSystem::OpenRead(const std::string& path) {
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     std::string reason = LastErrorText();
     throw cw::IoError("Cannot open file \"" + path + "\". " + reason);
@@ -84,10 +85,11 @@ std::unique_ptr<File> Win32FileSystem::Create(const std::string& path) {
   // A file that is not there yet is made new rather than truncated: Wine truncates with
   // ftruncate, and Linux's ext4 then writes the whole file out when it is closed (about 0.3 ms
   // per MB, all inside CloseHandle). An existing file is truncated, as always.
-  HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  const std::wstring wide = Widen(path);
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
-    handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (handle == INVALID_HANDLE_VALUE) {
@@ -98,16 +100,16 @@ std::unique_ptr<File> Win32FileSystem::Create(const std::string& path) {
 }
 
 bool Win32FileSystem::CreateFolder(const std::string& path) {
-  return CreateDirectoryA(path.c_str(), nullptr) != 0;
+  return CreateDirectoryW(Widen(path).c_str(), nullptr) != 0;
 }
 
 bool Win32FileSystem::FolderExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(Widen(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 PathKind Win32FileSystem::KindOf(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(Widen(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kNone;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder : PathKind::kFile;
 }
@@ -119,16 +121,18 @@ namespace {
 constexpr DWORD kKeepingAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-// Runs `remove` with the keeping attributes of `path` cleared; puts them back when it fails.
+// Runs `remove` (given the path in UTF-16) with the keeping attributes of `path` cleared; puts
+// them back when it fails.
 template <typename Remove>
 bool WithAttributesCleared(const std::string& path, Remove remove) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const std::wstring wide = Widen(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
   const bool clear =
       attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeepingAttributes) != 0;
-  if (clear) SetFileAttributesA(path.c_str(), attributes & ~kKeepingAttributes);
-  if (remove()) return true;
+  if (clear) SetFileAttributesW(wide.c_str(), attributes & ~kKeepingAttributes);
+  if (remove(wide)) return true;
   const DWORD error = GetLastError();
-  if (clear) SetFileAttributesA(path.c_str(), attributes);
+  if (clear) SetFileAttributesW(wide.c_str(), attributes);
   SetLastError(error);
   return false;
 }
@@ -180,17 +184,21 @@ void ForEachPair(const std::wstring& data, Pair pair) {
 }  // namespace
 
 bool Win32FileSystem::RemoveFile(const std::string& path) {
-  return WithAttributesCleared(path, [&] { return DeleteFileA(path.c_str()) != 0; });
+  return WithAttributesCleared(path, [](const std::wstring& wide) {
+    return DeleteFileW(wide.c_str()) != 0;
+  });
 }
 
 bool Win32FileSystem::RemoveFolder(const std::string& path) {
-  return WithAttributesCleared(path, [&] { return RemoveDirectoryA(path.c_str()) != 0; });
+  return WithAttributesCleared(path, [](const std::wstring& wide) {
+    return RemoveDirectoryW(wide.c_str()) != 0;
+  });
 }
 
 bool Win32FileSystem::RemoveAtRestart(const std::string& path) {
   // The system deletes it as it is then: a read-only file would stay.
-  return WithAttributesCleared(path, [&] {
-    return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+  return WithAttributesCleared(path, [](const std::wstring& wide) {
+    return MoveFileExW(wide.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
   });
 }
 
@@ -198,7 +206,7 @@ std::vector<std::string> Win32FileSystem::RemovalsAtRestart() {
   std::vector<std::string> due;
   const std::wstring data = PendingRenames();
   ForEachPair(data, [&](size_t, size_t from, size_t length, bool removal, size_t) {
-    if (removal) due.push_back(NarrowLossy(data.substr(from, length)));
+    if (removal) due.push_back(Narrow(data.substr(from, length)));
   });
   return due;
 }
@@ -237,7 +245,7 @@ bool Win32FileSystem::CancelRemovalAtRestart(const std::string& path) {
 
 std::optional<DiskSpace> Win32FileSystem::GetDiskSpace(const std::string& path) {
   ULARGE_INTEGER free_to_caller, total, total_free;
-  if (!GetDiskFreeSpaceExA(path.c_str(), &free_to_caller, &total, &total_free)) {
+  if (!GetDiskFreeSpaceExW(Widen(path).c_str(), &free_to_caller, &total, &total_free)) {
     return std::nullopt;
   }
   DiskSpace space;

@@ -1,4 +1,5 @@
-// Files and folders through kernel32's ANSI functions.
+// Files and folders through kernel32's wide functions: a path is program text (platform/text.h),
+// so a name outside the ANSI code page is opened whole.
 #pragma once
 
 #include "platform/platform.h"
@@ -14,7 +15,7 @@ class Win32FileSystem : public FileSystem {
   // GENERIC_WRITE, no sharing: a file held open by anyone fails. CREATE_NEW, and CREATE_ALWAYS
   // (truncating) when the file exists.
   std::unique_ptr<File> Create(const std::string& path) override;
-  // CreateDirectoryA with default security.
+  // CreateDirectoryW with default security.
   bool CreateFolder(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   PathKind KindOf(const std::string& path) override;
@@ -28,7 +29,7 @@ class Win32FileSystem : public FileSystem {
   // the cancel rewrites it without the removals of `path` (deleting it when nothing is left).
   std::vector<std::string> RemovalsAtRestart() override;
   bool CancelRemovalAtRestart(const std::string& path) override;
-  // GetDiskFreeSpaceExA; nullopt when it fails (no such drive, device not ready).
+  // GetDiskFreeSpaceExW; nullopt when it fails (no such drive, device not ready).
   std::optional<DiskSpace> GetDiskSpace(const std::string& path) override;
 };
 

@@ -1,4 +1,6 @@
-// Settings files through WritePrivateProfileStringA.
+// Settings files through the system's profile-file functions, in their wide form: the file is
+// named whole; the file itself is ANSI text, so a value that holds a character the ANSI code
+// page lacks is written with "?" in its place, as any ANSI writer of it would.
 #pragma once
 
 #include "platform/platform.h"

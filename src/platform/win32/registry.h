@@ -1,4 +1,5 @@
-// HKEY_LOCAL_MACHINE through advapi32's ANSI functions.
+// HKEY_LOCAL_MACHINE through advapi32's wide functions: values are stored whole, as the registry
+// holds them in UTF-16 whatever the ANSI code page.
 #pragma once
 
 #include "platform/platform.h"
@@ -9,9 +10,9 @@ namespace platform {
 // in the 32-bit view, the one Windows also reads for the uninstall list and the Run key.
 class Win32Registry : public Registry {
  public:
-  // RegOpenKeyExA, or RegCreateKeyExA when `create` (creating missing parents too), with
+  // RegOpenKeyExW, or RegCreateKeyExW when `create` (creating missing parents too), with
   // KEY_ALL_ACCESS; nullptr when refused or missing. The key's SetString writes REG_SZ with the
-  // terminating zero (the empty string is its one zero byte); DeleteValue is RegDeleteValueA.
+  // terminating zero (the empty string is its one zero character); DeleteValue is RegDeleteValueW.
   std::unique_ptr<RegistryKey> Open(const std::string& path, bool create) override;
   bool DeleteKey(const std::string& path) override;
 };

@@ -6,13 +6,14 @@
 #include <shlobj.h>
 
 #include "platform/win32/system_text.h"
+#include "platform/win32/text1252.h"
 
 namespace platform {
 namespace {
 
 class Win32ShellLink : public ShellLink {
  public:
-  Win32ShellLink(IUnknown* object, IShellLinkA* link, IPersistFile* file)
+  Win32ShellLink(IUnknown* object, IShellLinkW* link, IPersistFile* file)
       : object_(object), link_(link), file_(file) {}
   ~Win32ShellLink() override {
     file_->Release();
@@ -23,27 +24,22 @@ class Win32ShellLink : public ShellLink {
   Win32ShellLink& operator=(const Win32ShellLink&) = delete;
 
   bool SetPath(const std::string& path) override {
-    return SUCCEEDED(link_->SetPath(path.c_str()));
+    return SUCCEEDED(link_->SetPath(Widen(path).c_str()));
   }
   bool SetWorkingDirectory(const std::string& folder) override {
-    return SUCCEEDED(link_->SetWorkingDirectory(folder.c_str()));
+    return SUCCEEDED(link_->SetWorkingDirectory(Widen(folder).c_str()));
   }
   bool SetIconLocation(const std::string& path, int index) override {
-    return SUCCEEDED(link_->SetIconLocation(path.c_str(), index));
+    return SUCCEEDED(link_->SetIconLocation(Widen(path).c_str(), index));
   }
 
   bool Save(const std::string& link_path) override {
-    // Link paths are built from SHGetPathFromIDListA's answer, so they are in the ANSI code page.
-    int length = MultiByteToWideChar(CP_ACP, 0, link_path.c_str(), -1, nullptr, 0);
-    if (length <= 0) return false;
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, link_path.c_str(), -1, &wide[0], length);
-    return SUCCEEDED(file_->Save(wide.c_str(), FALSE));
+    return SUCCEEDED(file_->Save(Widen(link_path).c_str(), FALSE));
   }
 
  private:
   IUnknown* object_;
-  IShellLinkA* link_;
+  IShellLinkW* link_;
   IPersistFile* file_;
 };
 
@@ -66,11 +62,11 @@ std::optional<std::string> Win32Shell::SpecialFolderPath(SpecialFolder folder) {
   if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || list == nullptr) {
     return std::nullopt;
   }
-  char path[MAX_PATH] = {};
-  BOOL found = SHGetPathFromIDListA(list, path);
+  wchar_t path[MAX_PATH] = {};
+  BOOL found = SHGetPathFromIDListW(list, path);
   CoTaskMemFree(list);
-  if (!found || path[0] == '\0') return std::nullopt;
-  return std::string(path);
+  if (!found || path[0] == L'\0') return std::nullopt;
+  return Narrow(path);
 }
 
 std::unique_ptr<ShellLink> Win32Shell::CreateShellLink() {
@@ -81,11 +77,11 @@ std::unique_ptr<ShellLink> Win32Shell::CreateShellLink() {
   if (FAILED(result) || object == nullptr) {
     throw cw::Error("Cannot create the shell link object. " + HresultText(result));
   }
-  IShellLinkA* link = nullptr;
-  result = object->QueryInterface(IID_IShellLinkA, reinterpret_cast<void**>(&link));
+  IShellLinkW* link = nullptr;
+  result = object->QueryInterface(IID_IShellLinkW, reinterpret_cast<void**>(&link));
   if (FAILED(result) || link == nullptr) {
     object->Release();
-    throw cw::Error("The shell link object has no IShellLinkA interface. " + HresultText(result));
+    throw cw::Error("The shell link object has no IShellLinkW interface. " + HresultText(result));
   }
   IPersistFile* file = nullptr;
   result = object->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
@@ -99,20 +95,21 @@ std::unique_ptr<ShellLink> Win32Shell::CreateShellLink() {
 }
 
 void Win32Shell::Open(uintptr_t owner_window, const std::string& file) {
-  // ShellExecuteA shows its own error box on some systems when the file is missing, which would
-  // stop the installation behind a message in the system's words; ShellExecuteExA with
+  // ShellExecute shows its own error box on some systems when the file is missing, which would
+  // stop the installation behind a message in the system's words; ShellExecuteExW with
   // SEE_MASK_FLAG_NO_UI starts the program the same way and stays silent. SEE_MASK_NOASYNC makes
   // the start complete before returning; the started program itself is not waited for.
-  SHELLEXECUTEINFOA info = {};
+  const std::wstring wide = Widen(file);
+  SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
   info.hwnd = reinterpret_cast<HWND>(owner_window);
-  info.lpVerb = "open";
-  info.lpFile = file.c_str();
+  info.lpVerb = L"open";
+  info.lpFile = wide.c_str();
   info.lpParameters = nullptr;
   info.lpDirectory = nullptr;
   info.nShow = SW_SHOWNORMAL;
-  ShellExecuteExA(&info);
+  ShellExecuteExW(&info);
 }
 
 }  // namespace platform

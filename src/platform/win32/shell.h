@@ -9,13 +9,14 @@ namespace platform {
 // single-threaded apartment at start-up).
 class Win32Shell : public Shell {
  public:
-  // SHGetSpecialFolderLocation + SHGetPathFromIDListA (260 characters); nullopt when either fails.
+  // SHGetSpecialFolderLocation + SHGetPathFromIDListW (260 characters), whole; nullopt when either
+  // fails.
   std::optional<std::string> SpecialFolderPath(SpecialFolder folder) override;
-  // CLSID_ShellLink created for IUnknown (in-process or local server), then asked for IShellLinkA
-  // and IPersistFile. Throws cw::Error naming the step and the system's reason, e.g. when COM is not
-  // initialised on this thread. Save converts the link path from the ANSI code page.
+  // CLSID_ShellLink created for IUnknown (in-process or local server), then asked for IShellLinkW
+  // and IPersistFile, so targets and link paths go to it whole in UTF-16. Throws cw::Error naming
+  // the step and the system's reason, e.g. when COM is not initialised on this thread.
   std::unique_ptr<ShellLink> CreateShellLink() override;
-  // ShellExecuteExA "open", SW_SHOWNORMAL, no error box; returns once the start was asked for.
+  // ShellExecuteExW "open", SW_SHOWNORMAL, no error box; returns once the start was asked for.
   void Open(uintptr_t owner_window, const std::string& file) override;
 };
 

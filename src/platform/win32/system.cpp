@@ -2,41 +2,56 @@
 
 #include <windows.h>
 
+#include "platform/win32/text1252.h"
+
 namespace platform {
 namespace {
 
-using FolderQuery = UINT(WINAPI*)(LPSTR, UINT);
+using FolderQuery = UINT(WINAPI*)(LPWSTR, UINT);
 
 std::string Folder(FolderQuery query) {
-  char buffer[MAX_PATH + 1];
+  wchar_t buffer[MAX_PATH + 1];
   UINT length = query(buffer, MAX_PATH + 1);
   // 0 is a failure, a length beyond the buffer is the size the system would have needed.
   if (length == 0 || length > MAX_PATH) return std::string();
-  std::string folder(buffer, length);
-  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  return folder;
+  std::wstring folder(buffer, length);
+  if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  return Narrow(folder);
 }
 
 }  // namespace
 
-std::string Win32System::WindowsFolder() { return Folder(&GetWindowsDirectoryA); }
+std::string Win32System::WindowsFolder() { return Folder(&GetWindowsDirectoryW); }
 
-std::string Win32System::SystemFolder() { return Folder(&GetSystemDirectoryA); }
+std::string Win32System::SystemFolder() { return Folder(&GetSystemDirectoryW); }
 
 std::string Win32System::ModuleFileName() {
   // The installer may be run from a path longer than MAX_PATH; a truncated name would open the
   // wrong file, so the buffer grows until the whole name fits.
-  std::string name(MAX_PATH, '\0');
+  std::wstring name(MAX_PATH, L'\0');
   for (;;) {
-    DWORD length = GetModuleFileNameA(nullptr, &name[0], static_cast<DWORD>(name.size()));
+    DWORD length = GetModuleFileNameW(nullptr, &name[0], static_cast<DWORD>(name.size()));
     if (length == 0) return std::string();
     if (length < name.size()) {
       name.resize(length);
-      return name;
+      return Narrow(name);
     }
     if (name.size() >= 32768) return std::string();
     name.resize(name.size() * 2);
   }
+}
+
+bool Win32System::FitsAnsiCodePage(const std::string& text) {
+  const std::wstring wide = Widen(text);
+  if (wide.empty()) return true;
+  // UTF-8 as the ANSI code page holds everything (and refuses the "default used" question).
+  const UINT code_page = GetACP();
+  if (code_page == CP_UTF8) return true;
+  BOOL used_default = FALSE;
+  const int size = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                       static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                       &used_default);
+  return size > 0 && !used_default;
 }
 
 char Win32System::DecimalSeparator() {

@@ -7,13 +7,15 @@ namespace platform {
 
 class Win32System : public System {
  public:
-  // GetWindowsDirectoryA / GetSystemDirectoryA (at most 260 characters). A folder at the root of a
+  // GetWindowsDirectoryW / GetSystemDirectoryW (at most 260 characters). A folder at the root of a
   // drive comes back as "C:" so that appending "\name" stays a valid path. Empty when the system
   // gives no answer that fits.
   std::string WindowsFolder() override;
   std::string SystemFolder() override;
-  // GetModuleFileNameA of the program, never truncated; empty when the system gives no answer.
+  // GetModuleFileNameW of the program, never truncated; empty when the system gives no answer.
   std::string ModuleFileName() override;
+  // WideCharToMultiByte to GetACP() without best-fit guesses; true for a UTF-8 ANSI code page.
+  bool FitsAnsiCodePage(const std::string& text) override;
   // First character of LOCALE_SDECIMAL for LOCALE_USER_DEFAULT; '.' when the system gives none.
   char DecimalSeparator() override;
 };

@@ -1,43 +1,26 @@
 #include "platform/win32/text1252.h"
 
-#include <windows.h>
+#include "platform/text.h"
 
 namespace platform {
 
-namespace {
-constexpr UINT kCodePage = 1252;
-}
+// wchar_t is UTF-16 on Windows.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
 std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(kCodePage, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring out(size_t(n), L'\0');
-  MultiByteToWideChar(kCodePage, 0, text.data(), int(text.size()), out.data(), n);
-  return out;
+  const std::u16string wide = ToUtf16(text);
+  return std::wstring(wide.begin(), wide.end());
 }
 
-namespace {
-std::string Narrow(const std::wstring& text, BOOL* used_default) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()),
-                              nullptr, 0, "?", used_default);
-  std::string out(size_t(n), '\0');
-  WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), out.data(),
-                      n, "?", used_default);
-  return out;
+std::string Narrow(const std::wstring& text) {
+  return FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()),
+                                       text.size()));
 }
-}  // namespace
 
 std::optional<std::string> NarrowExact(const std::wstring& text) {
-  BOOL used = FALSE;
-  std::string out = Narrow(text, &used);
-  if (used) return std::nullopt;
-  return out;
-}
-
-std::string NarrowLossy(const std::wstring& text) {
-  BOOL used = FALSE;
-  return Narrow(text, &used);
+  std::string narrow = Narrow(text);
+  if (HoldsEscape(narrow)) return std::nullopt;
+  return narrow;
 }
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// Interface texts are Windows-1252 bytes; the system sees UTF-16 whatever its code page. Every
-// Windows side of ours (platform, form layer, uninstaller boxes) converts through these.
+// Program text (platform/text.h) and the system's UTF-16, for every Windows side of ours
+// (platform, form layer, uninstaller boxes): the system sees UTF-16 whatever its code page.
 #pragma once
 
 #include <optional>
@@ -7,12 +7,10 @@
 
 namespace platform {
 
-// Every byte has a character in code page 1252 (the five unassigned ones map to U+0081...), so
-// this never fails.
-std::wstring Widen(const std::string& text1252);
-// nullopt when some character has no Windows-1252 byte (no best-fit guesses).
+// Lossless both ways: a character that Windows-1252 lacks travels as its escape. Never fail.
+std::wstring Widen(const std::string& text);
+std::string Narrow(const std::wstring& text);
+// nullopt when some character has no Windows-1252 byte.
 std::optional<std::string> NarrowExact(const std::wstring& text);
-// Characters without a Windows-1252 byte become '?'.
-std::string NarrowLossy(const std::wstring& text);
 
 }  // namespace platform

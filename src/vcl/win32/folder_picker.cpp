@@ -24,7 +24,8 @@ std::optional<std::string> PickFolder(HWND owner, const std::wstring& title) {
   if (n > 0 && n < MAX_PATH) {
     if (auto exact = platform::NarrowExact(short_path)) return exact;
   }
-  return std::nullopt;
+  // Whole, so that the folder box shows it and Next says why it cannot be installed into.
+  return Narrow(path);
 }
 
 }  // namespace vcl::win32

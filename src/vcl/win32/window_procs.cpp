@@ -62,7 +62,7 @@ void Command(HWND child, UINT code) {
     }
     case Kind::kEdit:
       if (code == EN_CHANGE && !p->setting_text &&
-          !static_cast<Edit&>(c).UserTyped(platform::NarrowLossy(WindowText(child)))) {
+          !static_cast<Edit&>(c).UserTyped(platform::Narrow(WindowText(child)))) {
         // Refused (the form takes no input): the box shows what the model kept.
         p->setting_text = true;
         SetWindowTextW(child, platform::Widen(c.Caption()).c_str());

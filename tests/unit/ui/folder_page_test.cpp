@@ -47,6 +47,7 @@ class SeparatorOnly : public platform::System {
   std::string SystemFolder() override { return "C:\\WINDOWS\\system32"; }
   std::string ModuleFileName() override { return "C:\\extractor.exe"; }
   char DecimalSeparator() override { return separator; }
+  bool FitsAnsiCodePage(const std::string&) override { return true; }
 };
 
 // A drive of 1200 GiB with 300.5 GiB free; the caller's own share (quota) is smaller and never

@@ -8,9 +8,11 @@
 #include <cstring>
 
 int RunDllSearchProbe();
+int RunOwnFileProbe();
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--dll-search-probe") == 0) return RunDllSearchProbe();
+  if (argc == 2 && std::strcmp(argv[1], "--own-file-probe") == 0) return RunOwnFileProbe();
   // No error boxes from the system while the tests run.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
