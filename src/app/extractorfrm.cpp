@@ -125,21 +125,27 @@ void TfrmPrincip::AttachDialogs(TInfoForm& info, TMessFinishForm& finish) {
 void TfrmPrincip::FormCreate(vcl::Control&) {
   PageControl1.SetActivePage(&TabSheet1);
 
-  std::unique_ptr<platform::File> file =
-      platform_.files.OpenRead(platform_.system.ModuleFileName());
-  const payload::TrailerRead read = payload::ReadTrailer(*file);
-  // Too short to hold a trailer: the read could never deliver it.
-  if (read.too_short) throw cw::IoError("Stream read error");
-
-  const std::optional<payload::Trailer>& trailer = read.trailer;
+  // An installer that cannot read its own file has nothing to install: it says so once and
+  // ends, as for a bad signature, rather than offer a wizard whose Next could only fail.
+  std::unique_ptr<platform::File> file;
+  payload::TrailerRead read;
   const char* refusal = nullptr;
-  if (!trailer) {
-    // A signed file whose trailer is not where signing leaves it was changed after signing.
-    refusal = read.certificate_table ? ui::kDamagedInstallerError : ui::kSignatureError;
-  } else if (payload::CheckPayloadPlace(read, payload::ProgramImageEnd(*file)) !=
-             payload::PayloadPlaceFault::kNone) {
-    refusal = ui::kDamagedInstallerError;
+  try {
+    file = platform_.files.OpenRead(platform_.system.ModuleFileName());
+    read = payload::ReadTrailer(*file);
+    if (read.too_short) {
+      refusal = ui::kUnreadableInstallerError;  // the read of a trailer could never deliver it
+    } else if (!read.trailer) {
+      // A signed file whose trailer is not where signing leaves it was changed after signing.
+      refusal = read.certificate_table ? ui::kDamagedInstallerError : ui::kSignatureError;
+    } else if (payload::CheckPayloadPlace(read, payload::ProgramImageEnd(*file)) !=
+               payload::PayloadPlaceFault::kNone) {
+      refusal = ui::kDamagedInstallerError;
+    }
+  } catch (const cw::IoError&) {
+    refusal = ui::kUnreadableInstallerError;
   }
+  const std::optional<payload::Trailer>& trailer = read.trailer;
   if (refusal) {
     app_.MessageBox(refusal, ui::kSignatureErrorCaption, vcl::MessageIcon::kError);
     file.reset();
@@ -196,13 +202,16 @@ void TfrmPrincip::NextButton3Click(vcl::Control&) {
 void TfrmPrincip::PreviousButton3Click(vcl::Control&) { PageControl1.SetActivePage(&TabSheet5); }
 
 void TfrmPrincip::NextButton4Click(vcl::Control&) {
-  // A folder that is not a drive path would install relative to wherever the program runs (an
-  // empty box: into the root of the current drive).
-  if (!ui::IsDrivePath(EditFolder.Text())) {
+  // A folder that cannot be installed into would fail every file and still get the shortcuts,
+  // the settings file and the uninstall entry; one that is no complete path would install
+  // relative to wherever the program runs.
+  const ui::FolderFault fault =
+      ui::CheckInstallFolder(EditFolder.Text(), platform_.files, platform_.system);
+  if (fault != ui::FolderFault::kNone) {
     if (const std::optional<profile::Language> language =
             ui::ChosenLanguage(RadioButton1, RadioButton2)) {
-      app_.MessageBox(ui::kFolderRefused.In(*language), ui::kFolderRefusedCaption.In(*language),
-                      vcl::MessageIcon::kError);
+      app_.MessageBox(ui::FolderRefusal(fault).In(*language),
+                      ui::kFolderRefusedCaption.In(*language), vcl::MessageIcon::kError);
     }
     return;
   }

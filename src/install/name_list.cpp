@@ -1,5 +1,7 @@
 #include "install/name_list.h"
 
+#include "platform/text.h"
+
 namespace install {
 
 void AppendNameList(profile::Language language, const profile::TextPair& intro,
@@ -18,15 +20,24 @@ void AppendNameList(profile::Language language, const profile::TextPair& intro,
 }
 
 std::string ShownName(const std::string& name) {
-  std::string shown = name;
-  for (char& c : shown) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127 || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
-      c = '?';
+  // Character by character: a character that Windows-1252 lacks is one escape, shown whole.
+  std::string shown;
+  std::vector<size_t> starts;  // where each character of `shown` begins
+  for (size_t at = 0; at < name.size();) {
+    const size_t size = platform::CharacterSize(name, at);
+    const unsigned char b = static_cast<unsigned char>(name[at]);
+    starts.push_back(shown.size());
+    if (size == 1 && (b < 32 || b == 127 || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 ||
+                      b == 0x9D)) {
+      shown += '?';
+    } else {
+      shown.append(name, at, size);
+    }
+    at += size;
   }
-  if (shown.size() <= kShownNameMax) return shown;
+  if (starts.size() <= kShownNameMax) return shown;
   constexpr size_t kHead = 30, kCut = 3, kTail = kShownNameMax - kHead - kCut;
-  return shown.substr(0, kHead) + "..." + shown.substr(shown.size() - kTail);
+  return shown.substr(0, starts[kHead]) + "..." + shown.substr(starts[starts.size() - kTail]);
 }
 
 }  // namespace install

@@ -20,8 +20,9 @@ inline constexpr profile::TextPair kMorePrefix = {"... and ", "... et "};
 inline constexpr profile::TextPair kMoreSuffix = {" more", " de plus"};
 
 // `name` as the user is shown it: every byte that Windows-1252 does not print (below 32, 127 and
-// the five unassigned 81 8D 8F 90 9D) becomes "?", and a name longer than kShownNameMax keeps
-// its beginning and its end around "...", kShownNameMax characters in all. Never fails.
+// the five unassigned 81 8D 8F 90 9D) becomes "?", a character Windows-1252 lacks stays whole
+// (platform/text.h), and a name longer than kShownNameMax characters keeps its beginning and its
+// end around "...", kShownNameMax characters in all. Never fails.
 std::string ShownName(const std::string& name);
 
 // Appends, after a blank line when `out` holds something, `intro` and the first

@@ -32,7 +32,9 @@ bool IsDeviceName(std::string_view name) {
   return numbered && (SameIgnoringCase(stem, "COM") || SameIgnoringCase(stem, "LPT"));
 }
 
-PathFault CheckName(std::string_view name) {
+}  // namespace
+
+PathFault CheckStoredName(std::string_view name) {
   if (name.empty()) return PathFault::kEmptyName;
   if (name == "." || name == "..") return PathFault::kDotName;
   for (char c : name) {
@@ -51,8 +53,6 @@ PathFault CheckName(std::string_view name) {
   return PathFault::kNone;
 }
 
-}  // namespace
-
 PathFault CheckStoredPath(std::string_view path) {
   if (path.empty()) return PathFault::kEmpty;
   if (path.size() >= kMaxStoredPathBytes) return PathFault::kTooLong;
@@ -62,7 +62,7 @@ PathFault CheckStoredPath(std::string_view path) {
   std::string_view rest = path.substr(3);
   for (;;) {
     const size_t cut = rest.find('\\');
-    const PathFault fault = CheckName(rest.substr(0, cut));
+    const PathFault fault = CheckStoredName(rest.substr(0, cut));
     if (fault != PathFault::kNone) return fault;
     if (cut == std::string_view::npos) return PathFault::kNone;
     rest = rest.substr(cut + 1);

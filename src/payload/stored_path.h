@@ -31,6 +31,11 @@ inline constexpr size_t kMaxStoredPathBytes = 260;
 // The first fault of `path` (Windows-1252 bytes), kNone when it keeps the rule. Never fails.
 PathFault CheckStoredPath(std::string_view path);
 
+// The first fault of one name between separators (kNone, kEmptyName, kDotName,
+// kControlCharacter, kReservedCharacter, kTrailingDotOrSpace or kDeviceName); the folder box
+// holds the installation folder's names to the same rule. Never fails.
+PathFault CheckStoredName(std::string_view name);
+
 inline bool IsSoundStoredPath(std::string_view path) {
   return CheckStoredPath(path) == PathFault::kNone;
 }

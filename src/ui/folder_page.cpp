@@ -1,16 +1,24 @@
 #include "ui/folder_page.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
+#include "payload/stored_path.h"
+#include "platform/text.h"
 #include "profile/profile.h"
 #include "ui/texts.h"
 
 namespace ui {
 
 namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Rounds to hundredths the way the product always has: by 0.01, nearest integer with ties to
 // even, times 0.01, all in double.
@@ -67,11 +75,86 @@ std::string BrowsedInstallFolder(const std::string& picked) {
   return folder + profile::kProductFolderName;
 }
 
-bool IsDrivePath(const std::string& folder) {
-  if (folder.size() < 3) return false;
-  const char drive = folder[0];
-  const bool letter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
-  return letter && folder[1] == ':' && folder[2] == '\\';
+FolderFault CheckInstallFolder(const std::string& folder, platform::FileSystem& files,
+                               platform::System& system) {
+  const std::string_view text = folder;
+  const bool drive = text.size() >= 3 && IsLetter(text[0]) && text[1] == ':' && text[2] == '\\';
+  const bool network = text.size() > 2 && text[0] == '\\' && text[1] == '\\';
+  if (!drive && !network) return FolderFault::kNotComplete;
+  if (!system.FitsAnsiCodePage(folder)) return FolderFault::kCodePage;
+
+  std::string_view rest = text.substr(drive ? 3 : 2);
+  const bool trailing = !rest.empty() && rest.back() == '\\';
+  if (trailing) rest.remove_suffix(1);
+  if (trailing && rest.empty()) return FolderFault::kNotComplete;  // a doubled "\\" at the end
+  std::vector<std::string_view> names;
+  while (!rest.empty()) {
+    const size_t cut = rest.find('\\');
+    names.push_back(rest.substr(0, cut));
+    if (cut == std::string_view::npos) break;
+    rest = rest.substr(cut + 1);
+    if (rest.empty()) names.push_back(rest);  // an empty name at the end
+  }
+  // "\\server\share" at least; "\\?\" and "\\.\" name the system's own namespaces.
+  if (network && (names.size() < 2 || names[0] == "?" || names[0] == ".")) {
+    return FolderFault::kNotComplete;
+  }
+  for (std::string_view name : names) {
+    if (name.find('/') != std::string_view::npos) return FolderFault::kReservedCharacter;
+    switch (payload::CheckStoredName(name)) {
+      case payload::PathFault::kNone: break;
+      case payload::PathFault::kControlCharacter:
+      case payload::PathFault::kReservedCharacter: return FolderFault::kReservedCharacter;
+      case payload::PathFault::kDotName:
+      case payload::PathFault::kTrailingDotOrSpace: return FolderFault::kNameEnd;
+      case payload::PathFault::kDeviceName: return FolderFault::kDeviceName;
+      default: return FolderFault::kNotComplete;  // an empty name
+    }
+  }
+
+  // Everything the product puts right in the folder: its files and its subfolders.
+  size_t longest = 0;
+  for (const char* file : profile::kApplicationFiles) {
+    longest = std::max(longest, std::strlen(file));
+  }
+  for (const char* sub : profile::kProductSubfolders) {
+    longest = std::max(longest, std::strlen(sub) - 1);  // after its "\\"
+  }
+  if (platform::Utf16Length(folder) + 1 + longest > kMaxPathCharacters) {
+    return FolderFault::kTooLong;
+  }
+  if (network) return FolderFault::kNone;
+
+  if (files.KindOf(folder.substr(0, 3)) != platform::PathKind::kFolder) {
+    return FolderFault::kNoDrive;
+  }
+  // Each folder from the drive down, until one that does not exist yet (the installation makes
+  // the rest); then the product's subfolders.
+  std::string path = folder.substr(0, 2);
+  for (std::string_view name : names) {
+    path += '\\';
+    path += name;
+    const platform::PathKind kind = files.KindOf(path);
+    if (kind == platform::PathKind::kFile) return FolderFault::kFileInTheWay;
+    if (kind == platform::PathKind::kNone) return FolderFault::kNone;
+  }
+  for (const char* sub : profile::kProductSubfolders) {
+    if (files.KindOf(path + sub) == platform::PathKind::kFile) return FolderFault::kFileInTheWay;
+  }
+  return FolderFault::kNone;
+}
+
+const profile::TextPair& FolderRefusal(FolderFault fault) {
+  switch (fault) {
+    case FolderFault::kCodePage: return kFolderCodePage;
+    case FolderFault::kReservedCharacter: return kFolderReservedCharacter;
+    case FolderFault::kNameEnd: return kFolderNameEnd;
+    case FolderFault::kDeviceName: return kFolderDeviceName;
+    case FolderFault::kTooLong: return kFolderTooLong;
+    case FolderFault::kNoDrive: return kFolderNoDrive;
+    case FolderFault::kFileInTheWay: return kFolderFileInTheWay;
+    default: return kFolderRefused;
+  }
 }
 
 }  // namespace ui

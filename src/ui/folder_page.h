@@ -1,11 +1,12 @@
-// The installation-folder page's logic: the disk-space figure of a drive, how it is written, and
-// the folder that a folder picked with Browse stands for.
+// The installation-folder page's logic: the disk-space figure of a drive, how it is written, the
+// folder that a folder picked with Browse stands for, and which folders can be installed into.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "platform/platform.h"
+#include "profile/language.h"
 
 namespace ui {
 
@@ -28,10 +29,33 @@ std::string FreeSpaceText(platform::FileSystem& files, platform::System& system)
 // otherwise `picked`, a backslash unless it already ends with one, and the product folder name.
 std::string BrowsedInstallFolder(const std::string& picked);
 
-// Whether the folder box's text can be installed into: a drive path, that is a letter (A-Z,
-// a-z), ":" and "\" before anything else. Empty, relative ("Glim"), drive-relative ("C:Glim"),
-// network ("\\server\share") and "C:/..." texts are refused: Next tells the user and stays on the
-// page. Never fails.
-bool IsDrivePath(const std::string& folder);
+// Why the folder box's text cannot be installed into; kNone when it can. The first fault found,
+// in this order.
+enum class FolderFault {
+  kNone,
+  kNotComplete,        // neither "X:\..." nor "\\server\share...", or an empty name ("C:\a\\b")
+  kCodePage,           // a character the system's ANSI code page cannot hold
+  kReservedCharacter,  // one of < > : " | ? * / or a control character in a name
+  kNameEnd,            // a name ending in a space or a dot ("." and ".." too)
+  kDeviceName,         // CON, PRN, AUX, NUL, COM1-9, LPT1-9, ..., also with an extension
+  kTooLong,            // a product file's path would pass kMaxPathCharacters
+  kNoDrive,            // the drive does not exist or is not ready
+  kFileInTheWay,       // the folder, a folder above it or a product subfolder is a file
+};
+
+// The longest path Windows takes, in characters, without its terminating zero.
+inline constexpr size_t kMaxPathCharacters = 259;
+
+// Checks the installation folder `folder` before anything is installed: a drive path ("X:\" and
+// names; a drive root too) or a network path ("\\server\share" and names), one "\" allowed at
+// the end, whose names Windows creates as written and where the product's files fit. An existing
+// folder is fine, and so is a missing one whose drive exists and that no file stands in for. A
+// network path is not looked up: a server that does not answer would hold the window for the
+// network's time-out, and the installation tells what it could not write. Never fails.
+FolderFault CheckInstallFolder(const std::string& folder, platform::FileSystem& files,
+                               platform::System& system);
+
+// The message that tells `fault` (any but kNone), in both languages.
+const profile::TextPair& FolderRefusal(FolderFault fault);
 
 }  // namespace ui

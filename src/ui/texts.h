@@ -48,7 +48,8 @@ std::optional<Language> ChosenLanguage(const vcl::RadioButton& english,
 // Title of the folder picker opened by Browse.
 inline constexpr TextPair kFolderPickerTitle = {"Search folder", "Rechercher un dossier"};
 
-// Next on the folder page when the folder box holds no drive path: the message and its caption.
+// Next on the folder page when the folder box holds no complete path (neither a drive path nor a
+// network path): the message and its caption.
 inline constexpr TextPair kFolderRefused = {
     "The installation directory must be a complete path, for example "
     "C:\\Program Files\\Glimmerfold. Enter a complete path or click Browse to choose one.",
@@ -57,6 +58,45 @@ inline constexpr TextPair kFolderRefused = {
     "choisir un."};
 inline constexpr TextPair kFolderRefusedCaption = {"Installation directory",
                                                    "Répertoire d'installation"};
+// The same for a path the product cannot be installed into, one message per reason.
+inline constexpr TextPair kFolderCodePage = {
+    "The installation directory holds characters that this system cannot use in it. Enter "
+    "another path or click Browse to choose one.",
+    "Le répertoire d'installation contient des caractères que ce système ne peut pas y utiliser. "
+    "Entrez un autre chemin ou cliquez sur Parcourir pour en choisir un."};
+inline constexpr TextPair kFolderReservedCharacter = {
+    "A folder name cannot contain any of the characters / : * ? \" < > |. Enter another path or "
+    "click Browse to choose one.",
+    "Un nom de dossier ne peut pas contenir les caractères / : * ? \" < > |. Entrez un autre "
+    "chemin ou cliquez sur Parcourir pour en choisir un."};
+inline constexpr TextPair kFolderNameEnd = {
+    "A folder name cannot end with a space or a dot. Enter another path or click Browse to "
+    "choose one.",
+    "Un nom de dossier ne peut pas se terminer par un espace ou un point. Entrez un autre chemin "
+    "ou cliquez sur Parcourir pour en choisir un."};
+inline constexpr TextPair kFolderDeviceName = {
+    "The installation directory cannot use a name that Windows keeps for a device, such as CON, "
+    "NUL, AUX or COM1. Enter another path or click Browse to choose one.",
+    "Le répertoire d'installation ne peut pas utiliser un nom que Windows réserve à un "
+    "périphérique, comme CON, NUL, AUX ou COM1. Entrez un autre chemin ou cliquez sur Parcourir "
+    "pour en choisir un."};
+inline constexpr TextPair kFolderTooLong = {
+    "The installation directory is too long: the paths of the product's files would not fit "
+    "within the 260 characters that Windows allows. Enter a shorter path or click Browse to "
+    "choose one.",
+    "Le répertoire d'installation est trop long : les chemins des fichiers du produit "
+    "dépasseraient les 260 caractères que Windows permet. Entrez un chemin plus court ou cliquez "
+    "sur Parcourir pour en choisir un."};
+inline constexpr TextPair kFolderNoDrive = {
+    "The drive of the installation directory does not exist or is not ready. Enter a path on "
+    "another drive or click Browse to choose one.",
+    "Le lecteur du répertoire d'installation n'existe pas ou n'est pas prêt. Entrez un chemin sur "
+    "un autre lecteur ou cliquez sur Parcourir pour en choisir un."};
+inline constexpr TextPair kFolderFileInTheWay = {
+    "Part of the installation directory is a file, not a folder. Enter another path or click "
+    "Browse to choose one.",
+    "Une partie du répertoire d'installation est un fichier et non un dossier. Entrez un autre "
+    "chemin ou cliquez sur Parcourir pour en choisir un."};
 
 // Texts that do not depend on the language.
 inline constexpr const char kDesignCaption[] = "Installation";  // main window, as built
@@ -86,6 +126,9 @@ inline constexpr const char kSignatureErrorCaption[] = "Error";
 // Shown the same way when the trailer is sound but the file around it is not: the payload would
 // lie inside the program, past the trailer, or could not hold the counted entries.
 inline constexpr const char kDamagedInstallerError[] = "Le fichier d'installation est endommagé !";
+// And when the installer cannot open or read its own file.
+inline constexpr const char kUnreadableInstallerError[] =
+    "Le fichier d'installation ne peut pas être lu !";
 
 // When some files or shortcuts could not be installed: the message box that lists them, and the
 // completion dialog's message in their place of "the installation is completed".

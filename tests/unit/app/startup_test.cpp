@@ -173,36 +173,38 @@ INSTANTIATE_TEST_SUITE_P(
                     BadSignature{"no payload at all", std::string(14, 'M')}),
     CaseName<BadSignature>);
 
-TEST_F(Startup, FileShorterThanTheTrailerIsTheStandardErrorReport) {
-  Start(std::string(347, 'M'));
-  ASSERT_EQ(backend.boxes.size(), 1u);
-  EXPECT_EQ(backend.boxes[0].caption, "Glimmerfold DEMO installation");
-  EXPECT_EQ(backend.boxes[0].icon, vcl::MessageIcon::kError);
-  EXPECT_FALSE(backend.boxes[0].text.empty());
-  EXPECT_FALSE(app.Terminated());  // the window is still shown
-  EXPECT_EQ(frmPrincip.Caption(), "Installation");
-  EXPECT_EQ(frmPrincip.entry_count, 0);
-  EXPECT_EQ(frmPrincip.PageControl1.ActivePage(), &frmPrincip.TabSheet1);
-  EXPECT_EQ(fakes.files.open_files, 0);
-}
+// An own file that cannot be opened or read has nothing to install: told once at start-up, as
+// a bad signature is, and the program ends without offering the wizard.
+struct UnreadableFile {
+  const char* what;
+  void (*fault)(fake::FakePlatform& fakes);
+  std::string bytes;
+};
 
-TEST_F(Startup, ReadErrorIsTheStandardErrorReport) {
-  fakes.files.read_fails_at[fakes.system.module_file] = 0;
-  Start();
-  ASSERT_EQ(backend.boxes.size(), 1u);
-  EXPECT_EQ(backend.boxes[0].caption, profile::kApplicationTitle);
-  EXPECT_EQ(frmPrincip.Caption(), "Installation");
-  EXPECT_EQ(fakes.files.open_files, 0);
-}
+class UnreadableOwnFile : public RefusingWizard,
+                          public testing::WithParamInterface<UnreadableFile> {};
 
-TEST_F(Startup, UnopenableOwnFileIsTheStandardErrorReport) {
-  fakes.files.unopenable.insert(fakes.system.module_file);
-  Start();
-  ASSERT_EQ(backend.boxes.size(), 1u);
-  EXPECT_EQ(backend.boxes[0].caption, profile::kApplicationTitle);
-  EXPECT_FALSE(app.Terminated());
+TEST_P(UnreadableOwnFile, IsToldInFrenchAndEnds) {
+  GetParam().fault(fakes);
+  Start(GetParam().bytes);
+  ExpectRefused("Le fichier d'installation ne peut pas \xEAtre lu !");
   EXPECT_EQ(frmPrincip.PageControl1.ActivePage(), &frmPrincip.TabSheet1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UnreadableOwnFile,
+    testing::Values(
+        UnreadableFile{"cannot be opened",
+                       [](fake::FakePlatform& f) { f.files.unopenable.insert(f.system.module_file); },
+                       Installer(3, 1000)},
+        UnreadableFile{"the trailer cannot be read",
+                       [](fake::FakePlatform& f) {
+                         f.files.read_fails_at[f.system.module_file] = 0;
+                       },
+                       Installer(3, 1000)},
+        UnreadableFile{"shorter than a trailer", [](fake::FakePlatform&) {},
+                       std::string(347, 'M')}),
+    CaseName<UnreadableFile>);
 
 // The main routine on its own: title first, then the three windows in order, then the loop.
 TEST(MainRoutine, CreatesTheWindowsInOrderAndRunsTheLoop) {
@@ -236,14 +238,14 @@ TEST(MainRoutine, RefusedSignatureNeverOffersTheWizard) {
   EXPECT_EQ(backend.runs, 0);
 }
 
-TEST(MainRoutine, StartUpErrorReportCarriesTheTitle) {
+TEST(MainRoutine, UnreadableOwnFileNeverOffersTheWizard) {
   vcl::HeadlessBackend backend;
   vcl::Application app(backend);
   fake::FakePlatform fakes;  // no own file at all
   EXPECT_EQ(RunWizard(app, fakes.platform), 0);
   ASSERT_EQ(backend.boxes.size(), 1u);
-  EXPECT_EQ(backend.boxes[0].caption, "Glimmerfold DEMO installation");
-  EXPECT_EQ(backend.runs, 1);  // the window is still shown
+  EXPECT_EQ(backend.boxes[0].caption, "Error");
+  EXPECT_EQ(backend.runs, 0);
 }
 
 }  // namespace

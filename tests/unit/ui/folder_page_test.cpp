@@ -6,9 +6,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <set>
 #include <vector>
 
 #include "tests/unit/app/wizard_fixture.h"
+#include "platform/fake/fake_files.h"
+#include "platform/text.h"
+#include "profile/language.h"
 
 namespace {
 
@@ -143,28 +147,110 @@ TEST(BrowsedInstallFolder, FolderRule) {
   for (const Case& c : cases) EXPECT_EQ(ui::BrowsedInstallFolder(c.picked), c.folder);
 }
 
-TEST(IsDrivePath, OnlyALetterColonBackslashFolderIsInstalledInto) {
+// Drive C holds C:\Games (with a file C:\Games\notes.txt and a file C:\Games\Old\Iso where the
+// product's subfolder would go); drive D does not exist.
+class InstallFolder : public testing::Test {
+ protected:
+  InstallFolder() {
+    files.WriteFile("C:\\Games\\notes.txt", "mine");
+    files.WriteFile("C:\\Games\\Old\\Iso", "mine");
+  }
+  ui::FolderFault Check(const std::string& folder) {
+    return ui::CheckInstallFolder(folder, files, system);
+  }
+  fake::FakeFileSystem files;
+  fake::FakeSystem system;
+};
+
+TEST_F(InstallFolder, WhatCanBeInstalledIntoAndWhyNot) {
+  using F = ui::FolderFault;
+  const std::string at_most(ui::kMaxPathCharacters - 3 - 1 - 13, 'a');  // "C:\" ... "\trayopen.bmp"
   struct Case {
-    const char* folder;
-    bool accepted;
+    std::string folder;
+    F fault;
   } cases[] = {
-      {"C:\\Program Files\\Vantorel\\Glimmerfold DEMO", true},
-      {"d:\\Games", true},
-      {"Z:\\", true},  // a drive root
-      {"C:\\Apps\\..\\Glim", true},  // the system resolves it, on drive C:
-      {"", false},
-      {"Glim", false},
-      {"Glim\\Apps", false},
-      {"C:", false},
-      {"C:Glim", false},  // relative to drive C:'s current folder
-      {"\\Glim", false},  // the root of the current drive
-      {"\\\\server\\share\\Glim", false},
-      {"C:/Glim", false},
-      {" C:\\Glim", false},
-      {"1:\\Glim", false},
-      {"\xC9:\\Glim", false},  // a letter of Windows-1252, not a drive
+      {"C:\\Program Files\\Vantorel\\Glimmerfold DEMO", F::kNone},  // missing: it is made
+      {"C:\\Games", F::kNone},                                      // an existing folder
+      {"C:\\Games\\", F::kNone},
+      {"c:\\games\\New\\Deeper", F::kNone},
+      {"C:\\", F::kNone},                                           // a drive root
+      {"C:\\Jeux\\R\xE9pertoire \xC9t\xE9", F::kNone},            // Windows-1252 letters
+      {"\\\\server\\share", F::kNone},                              // network paths, not looked up
+      {"\\\\server\\share\\Glimmerfold\\", F::kNone},
+      {"C:\\" + at_most, F::kNone},
+      {"", F::kNotComplete},
+      {"Glim", F::kNotComplete},
+      {"C:", F::kNotComplete},
+      {"C:Glim", F::kNotComplete},  // relative to drive C:'s current folder
+      {"\\Glim", F::kNotComplete},  // the root of the current drive
+      {"C:/Glim", F::kNotComplete},
+      {" C:\\Glim", F::kNotComplete},
+      {"1:\\Glim", F::kNotComplete},
+      {"\xC9:\\Glim", F::kNotComplete},  // a letter of Windows-1252, not a drive
+      {"C:\\a\\\\b", F::kNotComplete},
+      {"C:\\\\", F::kNotComplete},
+      {"\\\\server", F::kNotComplete},
+      {"\\\\server\\", F::kNotComplete},
+      {"\\\\?\\C:\\Glim", F::kNotComplete},
+      {"\\\\.\\C:\\Glim", F::kNotComplete},
+      {platform::FromUtf16(u"C:\\Jeux\\Łódź"), F::kCodePage},
+      {platform::FromUtf16(u"C:\\Users\\Иван\\Glimmerfold"), F::kCodePage},
+      {platform::FromUtf16(u"\\\\сервер\\share"), F::kCodePage},
+      {"C:\\a<b>|c", F::kReservedCharacter},
+      {"C:\\Glim\\a:b", F::kReservedCharacter},
+      {"C:\\Glim\\\"quoted\"", F::kReservedCharacter},
+      {"C:\\Glim?", F::kReservedCharacter},
+      {"C:\\Glim*", F::kReservedCharacter},
+      {"C:\\Glim/Sub", F::kReservedCharacter},
+      {"C:\\Glim\tTab", F::kReservedCharacter},
+      {"\\\\server\\share\\a>b", F::kReservedCharacter},
+      {"C:\\Glim ", F::kNameEnd},
+      {"C:\\Glim.\\Sub", F::kNameEnd},
+      {"C:\\Apps\\..\\Glim", F::kNameEnd},
+      {"C:\\.", F::kNameEnd},
+      {"C:\\CON", F::kDeviceName},
+      {"C:\\Glim\\nul.txt", F::kDeviceName},
+      {"C:\\Glim\\Com1", F::kDeviceName},
+      {"C:\\aux\\Glim", F::kDeviceName},
+      {"\\\\server\\share\\LPT1", F::kDeviceName},
+      {"C:\\" + at_most + "a", F::kTooLong},
+      {"\\\\server\\share\\" + std::string(240, 'a'), F::kTooLong},
+      {"D:\\Glimmer", F::kNoDrive},
+      {"Q:\\", F::kNoDrive},
+      {"C:\\Games\\notes.txt", F::kFileInTheWay},
+      {"C:\\Games\\notes.txt\\Glimmerfold", F::kFileInTheWay},
+      {"C:\\Games\\Old", F::kFileInTheWay},  // its Iso is a file
   };
-  for (const Case& c : cases) EXPECT_EQ(ui::IsDrivePath(c.folder), c.accepted) << c.folder;
+  for (const Case& c : cases) EXPECT_EQ(Check(c.folder), c.fault) << c.folder;
+}
+
+TEST_F(InstallFolder, TheCodePageIsTheSystemsOwn) {
+  // Where the ANSI code page holds the letters (a Cyrillic one for this folder), they install.
+  system.ansi_holds_everything = true;
+  const std::string user = platform::FromUtf16(u"C:\\Users\\Иван\\Glimmerfold");
+  EXPECT_EQ(Check(user), ui::FolderFault::kNone);
+  // Their length counts in characters, as Windows counts it, not in bytes.
+  // Names of 40 letters (160 bytes each), 245 characters in all with "C:\\".
+  std::u16string longest = u"C:";
+  while (longest.size() < ui::kMaxPathCharacters - 1 - 13) {
+    longest += longest.size() % 41 == 2 ? u'\\' : u'\u0416';
+  }
+  EXPECT_EQ(Check(platform::FromUtf16(longest)), ui::FolderFault::kNone);
+  EXPECT_EQ(Check(platform::FromUtf16(longest + u'\u0416')), ui::FolderFault::kTooLong);
+}
+
+TEST(FolderRefusal, EveryFaultHasItsMessageInBothLanguages) {
+  using F = ui::FolderFault;
+  std::set<std::string> texts;
+  for (F fault : {F::kNotComplete, F::kCodePage, F::kReservedCharacter, F::kNameEnd,
+                  F::kDeviceName, F::kTooLong, F::kNoDrive, F::kFileInTheWay}) {
+    const profile::TextPair& text = ui::FolderRefusal(fault);
+    texts.insert(text.english);
+    texts.insert(text.french);
+    EXPECT_NE(std::string(text.english).find("Browse"), std::string::npos) << text.english;
+    EXPECT_NE(std::string(text.french).find("Parcourir"), std::string::npos) << text.french;
+  }
+  EXPECT_EQ(texts.size(), 16u);
 }
 
 }  // namespace
@@ -292,6 +378,8 @@ TEST_P(RefusedFolder, NextTellsInTheLanguageAndStaysWithNothingDone) {
   EXPECT_TRUE(app.Terminated());
 }
 
+const std::string kLodz = platform::FromUtf16(u"C:\\Jeux\\Łódź");
+
 INSTANTIATE_TEST_SUITE_P(
     Folders, RefusedFolder,
     testing::Values(
@@ -301,8 +389,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "Le r\xE9pertoire d'installation doit \xEAtre un chemin complet"},
         RefusedCase{"RadioButton1", "Glim", "Installation directory",
                     "The installation directory must be a complete path"},
-        RefusedCase{"RadioButton2", "\\\\server\\Glim", "R\xE9pertoire d'installation",
-                    "Le r\xE9pertoire d'installation"}));
+        RefusedCase{"RadioButton2", "C:\\a<b>|c", "R\xE9pertoire d'installation",
+                    "Un nom de dossier ne peut contenir aucun des caract\xE8res"},
+        RefusedCase{"RadioButton1", "Q:\\Glimmer", "Installation directory",
+                    "The drive of the installation directory does not exist"},
+        // Typed whole, with characters the (Windows-1252) ANSI code page lacks.
+        RefusedCase{"RadioButton1", kLodz.c_str(), "Installation directory",
+                    "The installation directory holds characters that this system cannot use"}));
+
+TEST_F(FolderPage, NetworkPathIsInstalledInto) {
+  Start(Installer(0, 1000));
+  GoToFolderPage();
+  frmPrincip.EditFolder.UserTyped("\\\\server\\share\\Glimmerfold");
+  UserClick(frmPrincip.NextButton4);
+  EXPECT_TRUE(backend.boxes.empty());
+  EXPECT_EQ(frmPrincip.PageControl1.ActivePage(), &frmPrincip.TabSheet7);
+  EXPECT_EQ(fakes.ini.Value("C:\\WINDOWS\\GlimfoldDEMO.ini", "AppPath", "Path"),
+            "\\\\server\\share\\Glimmerfold");
+}
 
 }  // namespace
 }  // namespace wizardtest

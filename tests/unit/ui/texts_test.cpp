@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "profile/profile.h"
 #include "tests/unit/app/wizard_fixture.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ TEST(FailureReport, ProgramsNotEndedAndDamagedPayload) {
 // Whatever a name holds, the user sees printable text of a bounded length.
 TEST(ShownName, PrintableAndCutInTheMiddle) {
   const std::string long_name = "C:\\" + std::string(150, 'a') + "\\end.dll";
+  const std::string user = platform::FromUtf16(u"C:\\users\\\u0418\u0432\u0430\u043D\\");
   struct Case {
     std::string name, shown;
   } cases[] = {
@@ -150,10 +152,14 @@ TEST(ShownName, PrintableAndCutInTheMiddle) {
       {std::string("C:\\a\0b", 6), "C:\\a?b"},
       {long_name, long_name.substr(0, 30) + "..." + long_name.substr(long_name.size() - 67)},
       {std::string(install::kShownNameMax, 'x'), std::string(install::kShownNameMax, 'x')},
+      // A user folder C:\users\Иван: shown whole, each letter one character of the cut.
+      {user, user},
+      {user + long_name, user + long_name.substr(0, 16) + "..." + long_name.substr(161 - 67)},
+      {long_name + user, long_name.substr(0, 30) + "..." + long_name.substr(161 - 53) + user},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(install::ShownName(c.name), c.shown) << c.name;
-    EXPECT_LE(install::ShownName(c.name).size(), install::kShownNameMax);
+    EXPECT_LE(platform::Utf16Length(install::ShownName(c.name)), install::kShownNameMax);
   }
   // And so in the report.
   install::Failures f;
