@@ -210,7 +210,7 @@ void TfrmPrincip::NextButton4Click(vcl::Control&) {
   if (fault != ui::FolderFault::kNone) {
     if (const std::optional<profile::Language> language =
             ui::ChosenLanguage(RadioButton1, RadioButton2)) {
-      app_.MessageBox(ui::FolderRefusal(fault).In(*language),
+      app_.MessageBox(ui::FolderRefusal(fault, *language),
                       ui::kFolderRefusedCaption.In(*language), vcl::MessageIcon::kError);
     }
     return;

@@ -21,23 +21,26 @@ void AppendNameList(profile::Language language, const profile::TextPair& intro,
 
 std::string ShownName(const std::string& name) {
   // Character by character: a character that Windows-1252 lacks is one escape, shown whole.
+  const size_t characters = platform::Utf16Length(name);
+  const bool cut = characters > kShownNameMax;
+  constexpr size_t kHead = 30, kCut = 3, kTail = kShownNameMax - kHead - kCut;
   std::string shown;
-  std::vector<size_t> starts;  // where each character of `shown` begins
-  for (size_t at = 0; at < name.size();) {
+  size_t index = 0;
+  for (size_t at = 0; at < name.size(); ++index) {
     const size_t size = platform::CharacterSize(name, at);
-    const unsigned char b = static_cast<unsigned char>(name[at]);
-    starts.push_back(shown.size());
-    if (size == 1 && (b < 32 || b == 127 || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 ||
-                      b == 0x9D)) {
-      shown += '?';
-    } else {
-      shown.append(name, at, size);
+    if (cut && index == kHead) shown += "...";
+    if (!cut || index < kHead || index >= characters - kTail) {
+      const unsigned char b = static_cast<unsigned char>(name[at]);
+      if (size == 1 && (b < 32 || b == 127 || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 ||
+                        b == 0x9D)) {
+        shown += '?';
+      } else {
+        shown.append(name, at, size);
+      }
     }
     at += size;
   }
-  if (starts.size() <= kShownNameMax) return shown;
-  constexpr size_t kHead = 30, kCut = 3, kTail = kShownNameMax - kHead - kCut;
-  return shown.substr(0, starts[kHead]) + "..." + shown.substr(starts[starts.size() - kTail]);
+  return shown;
 }
 
 }  // namespace install

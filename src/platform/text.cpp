@@ -36,26 +36,27 @@ long EscapedUnit(std::string_view text, size_t at) {
 
 }  // namespace
 
-std::u16string ToUtf16(std::string_view text) {
-  std::u16string out;
+Utf16 ToUtf16(std::string_view text) {
+  Utf16 out;
   out.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
     const long unit = EscapedUnit(text, at);
     if (unit >= 0) {
-      out += char16_t(unit);
+      out += Utf16Unit(unit);
       at += kEscapeSize;
     } else {
-      out += FromByte(static_cast<unsigned char>(text[at]));
+      out += Utf16Unit(FromByte(static_cast<unsigned char>(text[at])));
       ++at;
     }
   }
   return out;
 }
 
-std::string FromUtf16(std::u16string_view text) {
+std::string FromUtf16(Utf16View text) {
   std::string out;
   out.reserve(text.size());
-  for (char16_t unit : text) {
+  for (Utf16Unit wide_unit : text) {
+    const char16_t unit = char16_t(wide_unit);
     const int byte = ToByte(unit);
     if (byte >= 0) {
       out += char(byte);

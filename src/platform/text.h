@@ -19,13 +19,22 @@
 
 namespace platform {
 
+// A UTF-16 unit: Windows' own wchar_t there (its wide API takes it as it is), char16_t elsewhere.
+#ifdef _WIN32
+using Utf16Unit = wchar_t;
+#else
+using Utf16Unit = char16_t;
+#endif
+using Utf16 = std::basic_string<Utf16Unit>;
+using Utf16View = std::basic_string_view<Utf16Unit>;
+
 inline constexpr char kEscapeByte = '\x81';
 inline constexpr size_t kEscapeSize = 4;  // bytes
 
 // `text` in UTF-16, escapes unfolded. Never fails.
-std::u16string ToUtf16(std::string_view text);
+Utf16 ToUtf16(std::string_view text);
 // `text` as program text; lossless (unpaired surrogates included). Never fails.
-std::string FromUtf16(std::u16string_view text);
+std::string FromUtf16(Utf16View text);
 
 // Bytes of the character that starts at `text[at]`: kEscapeSize for an escape, else 1.
 size_t CharacterSize(std::string_view text, size_t at);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "payload/stored_path.h"
 #include "platform/text.h"
@@ -77,29 +76,28 @@ std::string BrowsedInstallFolder(const std::string& picked) {
 
 FolderFault CheckInstallFolder(const std::string& folder, platform::FileSystem& files,
                                platform::System& system) {
-  const std::string_view text = folder;
-  const bool drive = text.size() >= 3 && IsLetter(text[0]) && text[1] == ':' && text[2] == '\\';
-  const bool network = text.size() > 2 && text[0] == '\\' && text[1] == '\\';
+  const bool drive =
+      folder.size() >= 3 && IsLetter(folder[0]) && folder[1] == ':' && folder[2] == '\\';
+  const bool network = folder.size() > 2 && folder[0] == '\\' && folder[1] == '\\';
   if (!drive && !network) return FolderFault::kNotComplete;
   if (!system.FitsAnsiCodePage(folder)) return FolderFault::kCodePage;
 
-  std::string_view rest = text.substr(drive ? 3 : 2);
-  const bool trailing = !rest.empty() && rest.back() == '\\';
-  if (trailing) rest.remove_suffix(1);
-  if (trailing && rest.empty()) return FolderFault::kNotComplete;  // a doubled "\\" at the end
-  std::vector<std::string_view> names;
-  while (!rest.empty()) {
+  // The folder without one "\" at its end ("C:" for a drive root), and its names after the drive
+  // or the leading "\\" of a network path.
+  std::string_view base = folder;
+  if (base.back() == '\\') base.remove_suffix(1);
+  if (base.back() == '\\') return FolderFault::kNotComplete;  // "\" doubled at the end
+  const std::string_view names = base.size() > 3 ? base.substr(drive ? 3 : 2) : std::string_view();
+  if (network) {
+    // "\\server\share" at least; "\\?\" and "\\.\" name the system's own namespaces.
+    const std::string_view server = names.substr(0, names.find('\\'));
+    if (server.size() == names.size() || server == "?" || server == ".") {
+      return FolderFault::kNotComplete;
+    }
+  }
+  for (std::string_view rest = names; !rest.empty();) {
     const size_t cut = rest.find('\\');
-    names.push_back(rest.substr(0, cut));
-    if (cut == std::string_view::npos) break;
-    rest = rest.substr(cut + 1);
-    if (rest.empty()) names.push_back(rest);  // an empty name at the end
-  }
-  // "\\server\share" at least; "\\?\" and "\\.\" name the system's own namespaces.
-  if (network && (names.size() < 2 || names[0] == "?" || names[0] == ".")) {
-    return FolderFault::kNotComplete;
-  }
-  for (std::string_view name : names) {
+    const std::string_view name = rest.substr(0, cut);
     if (name.find('/') != std::string_view::npos) return FolderFault::kReservedCharacter;
     switch (payload::CheckStoredName(name)) {
       case payload::PathFault::kNone: break;
@@ -108,8 +106,10 @@ FolderFault CheckInstallFolder(const std::string& folder, platform::FileSystem& 
       case payload::PathFault::kDotName:
       case payload::PathFault::kTrailingDotOrSpace: return FolderFault::kNameEnd;
       case payload::PathFault::kDeviceName: return FolderFault::kDeviceName;
-      default: return FolderFault::kNotComplete;  // an empty name
+      default: return FolderFault::kNotComplete;  // an empty name: "\" doubled inside
     }
+    if (cut == std::string_view::npos) break;
+    rest = rest.substr(cut + 1);
   }
 
   // Everything the product puts right in the folder: its files and its subfolders.
@@ -118,7 +118,7 @@ FolderFault CheckInstallFolder(const std::string& folder, platform::FileSystem& 
     longest = std::max(longest, std::strlen(file));
   }
   for (const char* sub : profile::kProductSubfolders) {
-    longest = std::max(longest, std::strlen(sub) - 1);  // after its "\\"
+    longest = std::max(longest, std::strlen(sub) - 1);  // after its "\"
   }
   if (platform::Utf16Length(folder) + 1 + longest > kMaxPathCharacters) {
     return FolderFault::kTooLong;
@@ -130,31 +130,33 @@ FolderFault CheckInstallFolder(const std::string& folder, platform::FileSystem& 
   }
   // Each folder from the drive down, until one that does not exist yet (the installation makes
   // the rest); then the product's subfolders.
-  std::string path = folder.substr(0, 2);
-  for (std::string_view name : names) {
-    path += '\\';
-    path += name;
-    const platform::PathKind kind = files.KindOf(path);
+  for (size_t end = 3; end <= base.size(); ++end) {
+    if (end < base.size() && base[end] != '\\') continue;
+    const platform::PathKind kind = files.KindOf(std::string(base.substr(0, end)));
     if (kind == platform::PathKind::kFile) return FolderFault::kFileInTheWay;
     if (kind == platform::PathKind::kNone) return FolderFault::kNone;
   }
   for (const char* sub : profile::kProductSubfolders) {
-    if (files.KindOf(path + sub) == platform::PathKind::kFile) return FolderFault::kFileInTheWay;
+    if (files.KindOf(std::string(base) + sub) == platform::PathKind::kFile) {
+      return FolderFault::kFileInTheWay;
+    }
   }
   return FolderFault::kNone;
 }
 
-const profile::TextPair& FolderRefusal(FolderFault fault) {
+std::string FolderRefusal(FolderFault fault, profile::Language language) {
+  const profile::TextPair* reason;
   switch (fault) {
-    case FolderFault::kCodePage: return kFolderCodePage;
-    case FolderFault::kReservedCharacter: return kFolderReservedCharacter;
-    case FolderFault::kNameEnd: return kFolderNameEnd;
-    case FolderFault::kDeviceName: return kFolderDeviceName;
-    case FolderFault::kTooLong: return kFolderTooLong;
-    case FolderFault::kNoDrive: return kFolderNoDrive;
-    case FolderFault::kFileInTheWay: return kFolderFileInTheWay;
-    default: return kFolderRefused;
+    case FolderFault::kCodePage: reason = &kFolderCodePage; break;
+    case FolderFault::kReservedCharacter: reason = &kFolderReservedCharacter; break;
+    case FolderFault::kNameEnd: reason = &kFolderNameEnd; break;
+    case FolderFault::kDeviceName: reason = &kFolderDeviceName; break;
+    case FolderFault::kTooLong: reason = &kFolderTooLong; break;
+    case FolderFault::kNoDrive: reason = &kFolderNoDrive; break;
+    case FolderFault::kFileInTheWay: reason = &kFolderFileInTheWay; break;
+    default: return kFolderRefused.In(language);
   }
+  return std::string(reason->In(language)) + kFolderRetry.In(language);
 }
 
 }  // namespace ui

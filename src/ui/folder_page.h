@@ -55,7 +55,7 @@ inline constexpr size_t kMaxPathCharacters = 259;
 FolderFault CheckInstallFolder(const std::string& folder, platform::FileSystem& files,
                                platform::System& system);
 
-// The message that tells `fault` (any but kNone), in both languages.
-const profile::TextPair& FolderRefusal(FolderFault fault);
+// The message that tells `fault` (any but kNone) in `language`. Never fails.
+std::string FolderRefusal(FolderFault fault, profile::Language language);
 
 }  // namespace ui

@@ -58,45 +58,35 @@ inline constexpr TextPair kFolderRefused = {
     "choisir un."};
 inline constexpr TextPair kFolderRefusedCaption = {"Installation directory",
                                                    "Répertoire d'installation"};
-// The same for a path the product cannot be installed into, one message per reason.
+// The same for a path the product cannot be installed into: one reason each, then kFolderRetry.
 inline constexpr TextPair kFolderCodePage = {
-    "The installation directory holds characters that this system cannot use in it. Enter "
-    "another path or click Browse to choose one.",
-    "Le répertoire d'installation contient des caractères que ce système ne peut pas y utiliser. "
-    "Entrez un autre chemin ou cliquez sur Parcourir pour en choisir un."};
+    "The installation directory holds characters that this system cannot use in it.",
+    "Le répertoire d'installation contient des caractères que ce système ne peut pas y utiliser."};
 inline constexpr TextPair kFolderReservedCharacter = {
-    "A folder name cannot contain any of the characters / : * ? \" < > |. Enter another path or "
-    "click Browse to choose one.",
-    "Un nom de dossier ne peut pas contenir les caractères / : * ? \" < > |. Entrez un autre "
-    "chemin ou cliquez sur Parcourir pour en choisir un."};
+    "A folder name cannot contain any of the characters / : * ? \" < > |.",
+    "Un nom de dossier ne peut contenir aucun des caractères / : * ? \" < > |."};
 inline constexpr TextPair kFolderNameEnd = {
-    "A folder name cannot end with a space or a dot. Enter another path or click Browse to "
-    "choose one.",
-    "Un nom de dossier ne peut pas se terminer par un espace ou un point. Entrez un autre chemin "
-    "ou cliquez sur Parcourir pour en choisir un."};
+    "A folder name cannot end with a space or a dot.",
+    "Un nom de dossier ne peut pas se terminer par un espace ou un point."};
 inline constexpr TextPair kFolderDeviceName = {
-    "The installation directory cannot use a name that Windows keeps for a device, such as CON, "
-    "NUL, AUX or COM1. Enter another path or click Browse to choose one.",
-    "Le répertoire d'installation ne peut pas utiliser un nom que Windows réserve à un "
-    "périphérique, comme CON, NUL, AUX ou COM1. Entrez un autre chemin ou cliquez sur Parcourir "
-    "pour en choisir un."};
+    "A folder name cannot be a name that Windows keeps for a device, such as CON, NUL, AUX or "
+    "COM1.",
+    "Un nom de dossier ne peut pas être un nom que Windows réserve à un périphérique, comme CON, "
+    "NUL, AUX ou COM1."};
 inline constexpr TextPair kFolderTooLong = {
-    "The installation directory is too long: the paths of the product's files would not fit "
-    "within the 260 characters that Windows allows. Enter a shorter path or click Browse to "
-    "choose one.",
-    "Le répertoire d'installation est trop long : les chemins des fichiers du produit "
-    "dépasseraient les 260 caractères que Windows permet. Entrez un chemin plus court ou cliquez "
-    "sur Parcourir pour en choisir un."};
+    "The installation directory is too long for the paths of the product's files to fit within "
+    "260 characters.",
+    "Le répertoire d'installation est trop long pour que les chemins des fichiers du produit "
+    "tiennent en 260 caractères."};
 inline constexpr TextPair kFolderNoDrive = {
-    "The drive of the installation directory does not exist or is not ready. Enter a path on "
-    "another drive or click Browse to choose one.",
-    "Le lecteur du répertoire d'installation n'existe pas ou n'est pas prêt. Entrez un chemin sur "
-    "un autre lecteur ou cliquez sur Parcourir pour en choisir un."};
+    "The drive of the installation directory does not exist or is not ready.",
+    "Le lecteur du répertoire d'installation n'existe pas ou n'est pas prêt."};
 inline constexpr TextPair kFolderFileInTheWay = {
-    "Part of the installation directory is a file, not a folder. Enter another path or click "
-    "Browse to choose one.",
-    "Une partie du répertoire d'installation est un fichier et non un dossier. Entrez un autre "
-    "chemin ou cliquez sur Parcourir pour en choisir un."};
+    "Part of the installation directory is a file, not a folder.",
+    "Une partie du répertoire d'installation est un fichier et non un dossier."};
+inline constexpr TextPair kFolderRetry = {
+    " Enter another path or click Browse to choose one.",
+    " Entrez un autre chemin ou cliquez sur Parcourir pour en choisir un."};
 
 // Texts that do not depend on the language.
 inline constexpr const char kDesignCaption[] = "Installation";  // main window, as built

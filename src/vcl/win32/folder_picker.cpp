@@ -25,7 +25,7 @@ std::optional<std::string> PickFolder(HWND owner, const std::wstring& title) {
     if (auto exact = platform::NarrowExact(short_path)) return exact;
   }
   // Whole, so that the folder box shows it and Next says why it cannot be installed into.
-  return Narrow(path);
+  return platform::Narrow(path);
 }
 
 }  // namespace vcl::win32

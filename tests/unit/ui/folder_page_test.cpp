@@ -13,6 +13,7 @@
 #include "platform/fake/fake_files.h"
 #include "platform/text.h"
 #include "profile/language.h"
+#include "ui/texts.h"
 
 namespace {
 
@@ -241,14 +242,20 @@ TEST_F(InstallFolder, TheCodePageIsTheSystemsOwn) {
 
 TEST(FolderRefusal, EveryFaultHasItsMessageInBothLanguages) {
   using F = ui::FolderFault;
+  EXPECT_EQ(ui::FolderRefusal(F::kNotComplete, profile::Language::kEnglish),
+            ui::kFolderRefused.english);
+  EXPECT_EQ(ui::FolderRefusal(F::kNoDrive, profile::Language::kFrench),
+            "Le lecteur du r\xE9pertoire d'installation n'existe pas ou n'est pas pr\xEAt. Entrez "
+            "un autre chemin ou cliquez sur Parcourir pour en choisir un.");
   std::set<std::string> texts;
   for (F fault : {F::kNotComplete, F::kCodePage, F::kReservedCharacter, F::kNameEnd,
                   F::kDeviceName, F::kTooLong, F::kNoDrive, F::kFileInTheWay}) {
-    const profile::TextPair& text = ui::FolderRefusal(fault);
-    texts.insert(text.english);
-    texts.insert(text.french);
-    EXPECT_NE(std::string(text.english).find("Browse"), std::string::npos) << text.english;
-    EXPECT_NE(std::string(text.french).find("Parcourir"), std::string::npos) << text.french;
+    const std::string english = ui::FolderRefusal(fault, profile::Language::kEnglish);
+    const std::string french = ui::FolderRefusal(fault, profile::Language::kFrench);
+    texts.insert(english);
+    texts.insert(french);
+    EXPECT_NE(english.find("click Browse to choose one."), std::string::npos) << english;
+    EXPECT_NE(french.find("cliquez sur Parcourir pour en choisir un."), std::string::npos) << french;
   }
   EXPECT_EQ(texts.size(), 16u);
 }
