@@ -130,16 +130,15 @@ FolderFault CheckInstallFolder(const std::string& folder, platform::FileSystem& 
   }
   // Each folder from the drive down, until one that does not exist yet (the installation makes
   // the rest); then the product's subfolders.
+  std::string path = folder.substr(0, base.size());
   for (size_t end = 3; end <= base.size(); ++end) {
     if (end < base.size() && base[end] != '\\') continue;
-    const platform::PathKind kind = files.KindOf(std::string(base.substr(0, end)));
+    const platform::PathKind kind = files.KindOf(path.substr(0, end));
     if (kind == platform::PathKind::kFile) return FolderFault::kFileInTheWay;
     if (kind == platform::PathKind::kNone) return FolderFault::kNone;
   }
   for (const char* sub : profile::kProductSubfolders) {
-    if (files.KindOf(std::string(base) + sub) == platform::PathKind::kFile) {
-      return FolderFault::kFileInTheWay;
-    }
+    if (files.KindOf(path + sub) == platform::PathKind::kFile) return FolderFault::kFileInTheWay;
   }
   return FolderFault::kNone;
 }

@@ -25,7 +25,7 @@ set(cw_e2e_scenarios
   "wizard.french|Wizard.WalkInFrench|"
   "wizard.language_change|Wizard.ChangingLanguageSwitchesEverything|"
   "wizard.close|Wizard.ClosingTheWindowEndsAtOnce|"
-  "wizard.folder_refused|Wizard.FolderBoxWithoutADrivePathIsRefused|"
+  "wizard.folder_refused|Wizard.FolderBoxRefusesWhatCannotBeInstalledInto|"
   "layout.96dpi|Layout.ControlsStandWhereTheWindowDescriptionPutsThem|"
   "layout.144dpi|Layout.ControlsStandWhereTheWindowDescriptionPutsThem|CW_DPI=144"
   "layout.192dpi|Layout.ControlsStandWhereTheWindowDescriptionPutsThem|CW_DPI=192"
@@ -48,7 +48,9 @@ set(cw_e2e_scenarios
   "life.tree_other|Install.FolderTreeIntoAnotherFolderThenRemoved|"
   "life.reinstall_restart|Install.ReinstalledBeforeARestartStaysWholeAfterIt|"
   "life.read_only_restart|Install.ReadOnlyFileInUseGoesAtTheRestart|"
-  "life.tampered_record|Install.TamperedRecordRemovesNothingOutsideTheProduct|")
+  "life.tampered_record|Install.TamperedRecordRemovesNothingOutsideTheProduct|"
+  "uninstall.foreign_user|Install.ForAUserNamedOutsideTheCodePageAndRemovedAgain|CW_USER=Иван"
+  "install.foreign_folder|Install.StartedFromAFolderNamedOutsideTheCodePage|")
 
 foreach(s ${cw_e2e_scenarios})
   string(REPLACE "|" ";" parts "${s}")

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/text.h"
 #include "platform/win32/text1252.h"
 
 namespace platform {
@@ -19,7 +20,7 @@ std::string Win32IniFiles::ReadString(const std::string& file, const char* secti
   wchar_t buffer[1024];
   DWORD length = GetPrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(), L"", buffer,
                                           sizeof buffer / sizeof buffer[0], Widen(file).c_str());
-  return Narrow(std::wstring(buffer, length));
+  return FromUtf16(Utf16View(buffer, length));
 }
 
 }  // namespace platform

@@ -53,9 +53,9 @@ void Win32Backend::Hide(Form& form) {
 
 namespace {
 
-// `text` with every line wider than half the work area cut in the middle to fit it
-// ("C:\Program Fi...\Shared\file.dll"): a message box grows to its widest unbreakable line,
-// and a long name at a high density made it wider than the screen. Measured in
+// `text` with every word (a run without spaces) wider than half the work area cut in the middle
+// to fit it ("Files\Vant...\Shared\file.dll"): a message box grows to its widest unbreakable
+// word, and a long name at a high density made it wider than the screen. Measured in
 // the wider of the two fonts a message box may take: the system's message font, and the dialog
 // font at the screen's density (Wine's box).
 std::wstring FittedToScreen(const std::wstring& text, HWND owner) {
@@ -83,25 +83,27 @@ std::wstring FittedToScreen(const std::wstring& text, HWND owner) {
     if (size.cx > widest) widest = int(size.cx);
     else SelectObject(dc, was);
   }
+  const auto width = [dc](const std::wstring& t) {
+    SIZE size{};
+    return GetTextExtentPoint32W(dc, t.c_str(), int(t.size()), &size) ? int(size.cx) : 0;
+  };
+  // Word by word: the box breaks a line between words itself, so only a word wider than the
+  // room (a long name) is cut; a sentence is left whole.
   std::wstring out;
   for (size_t at = 0; at <= text.size();) {
-    size_t end = text.find(L'\n', at);
+    size_t end = text.find_first_of(L" \n", at);
     if (end == std::wstring::npos) end = text.size();
-    std::wstring line = text.substr(at, end - at);
-    const auto width = [dc](const std::wstring& t) {
-      SIZE size{};
-      return GetTextExtentPoint32W(dc, t.c_str(), int(t.size()), &size) ? int(size.cx) : 0;
-    };
-    if (width(line) > limit) {
+    std::wstring word = text.substr(at, end - at);
+    if (width(word) > limit) {
       // Kept around "...", its beginning and (the larger part) its end, as the report cuts.
-      const std::wstring whole = line;
-      for (size_t keep = whole.size(); keep > 0 && width(line) > limit; --keep) {
+      const std::wstring whole = word;
+      for (size_t keep = whole.size(); keep > 0 && width(word) > limit; --keep) {
         const size_t head = keep * 3 / 10;
-        line = whole.substr(0, head) + L"..." + whole.substr(whole.size() - (keep - head));
+        word = whole.substr(0, head) + L"..." + whole.substr(whole.size() - (keep - head));
       }
     }
-    out += line;
-    if (end < text.size()) out += L'\n';
+    out += word;
+    if (end < text.size()) out += text[end];
     at = end + 1;
   }
   SelectObject(dc, old);

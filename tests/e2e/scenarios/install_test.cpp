@@ -12,6 +12,7 @@
 
 #include "install/record.h"
 #include "platform/win32/files.h"
+#include "platform/win32/text1252.h"
 #include "tests/e2e/scenarios/session.h"
 
 namespace e2e {
@@ -526,9 +527,10 @@ const RemovalTexts kRemovalFr = {
     L"Êtes-vous certain de vouloir supprimer Glimmerfold DEMO et tous ses composants ?", L"Oui",
     L"Non", L"Glimmerfold DEMO a été supprimé de votre ordinateur."};
 
+// The record holds names whole, in the installer's own text (platform/text.h).
 bool Lists(const std::vector<std::string>& list, const std::wstring& path) {
   for (const std::string& item : list)
-    if (SameNoCase(Wide(item), path)) return true;
+    if (SameNoCase(platform::Widen(item), path)) return true;
   return false;
 }
 
@@ -537,7 +539,8 @@ bool Lists(const std::vector<std::string>& list, const std::wstring& path) {
 void ExpectRecord(const Choices& c) {
   platform::Win32FileSystem files;
   install::Record record;
-  ASSERT_EQ(install::ReadRecord(files, Narrow(WindowsFolder() + L"\\UninstallGlimfoldDEMO.dat"),
+  ASSERT_EQ(install::ReadRecord(files,
+                                platform::Narrow(WindowsFolder() + L"\\UninstallGlimfoldDEMO.dat"),
                                 record),
             install::RecordState::kRead);
   for (const ManifestEntry& e : DemoManifest()) {
@@ -588,6 +591,7 @@ void InstallThenRemove(const Choices& c) {
   const std::wstring uninstaller = RegString(HKEY_LOCAL_MACHINE, kEntryKey, L"UninstallString", &type);
   ASSERT_TRUE(FileExists(uninstaller)) << Utf8(uninstaller) << " must be there to be started";
   ExpectCompanionsRunning();
+  ExpectShortcutsAndSettings(c.folder, c.desktop, c.lang);
   ExpectRecord(c);
   const std::wstring mine = c.folder + L"\\My notes.txt";
   {
@@ -847,6 +851,37 @@ TEST_F(Install, TamperedRecordRemovesNothingOutsideTheProduct) {
   EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel"));
   DeleteFileW(victim.c_str());
   DeleteFileW(host.c_str());
+}
+
+// A user whose name the ANSI code page cannot spell (registered to run as Иван): the five
+// shortcuts are saved into that user's folders, the record names them whole, and the uninstaller
+// removes them again.
+TEST_F(Install, ForAUserNamedOutsideTheCodePageAndRemovedAgain) {
+  const std::wstring desktop = ShellFolder(CSIDL_DESKTOPDIRECTORY);
+  ASSERT_NE(desktop.find(L"\u0418\u0432\u0430\u043D"), std::wstring::npos)
+      << Utf8(desktop) << ": not run as the user Ivan in Cyrillic letters";
+  InstallThenRemove(Choices{});
+}
+
+// An installer run from a folder whose name the ANSI code page cannot spell reads itself,
+// installs and leaves its own image as the uninstaller.
+TEST_F(Install, StartedFromAFolderNamedOutsideTheCodePage) {
+  const std::wstring folder = L"C:\\\u0417\u0430\u0433\u0440\u0443\u0437\u043A\u0438";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring installer = folder + L"\\setup.exe";
+  ASSERT_TRUE(CopyFileW(InstallerPath(L"demo.exe").c_str(), installer.c_str(), TRUE));
+  Choices c;
+  std::vector<std::wstring> told = InstallThroughWizard(installer, c);
+  EXPECT_TRUE(told.empty()) << "a clean installation must tell of no failure:" << Joined(told);
+  ExpectFiles(c.folder);
+  ExpectShortcutsAndSettings(c.folder, true, c.lang);
+  DWORD type = 0;
+  const std::wstring uninstaller = RegString(HKEY_LOCAL_MACHINE, kEntryKey, L"UninstallString", &type);
+  ASSERT_TRUE(FileExists(uninstaller));
+  const std::string image = ReadAll(uninstaller);
+  EXPECT_EQ(ReadAll(installer).compare(0, 2, image, 0, 2), 0);
+  EXPECT_GT(image.size(), 100000u);
+  EXPECT_LT(image.size(), ReadAll(installer).size()) << "the image, without the payload";
 }
 
 }  // namespace

@@ -170,15 +170,26 @@ TEST(Wizard, ClosingTheWindowEndsAtOnce) {
 
 // Next with an empty folder box, then a relative folder: each time a message in the chosen
 // language, and the folder page stays; nothing is installed.
-TEST(Wizard, FolderBoxWithoutADrivePathIsRefused) {
+// Each fault told in French, the box keeping what was typed, the page staying, nothing made.
+TEST(Wizard, FolderBoxRefusesWhatCannotBeInstalledInto) {
   const LangTexts& t = TextsOf(Lang::kFrench);
   Session s(InstallerPath(L"demo.exe"));
   s.WalkToFolderPage(Lang::kFrench);
   HWND box = s.FolderBox();
-  for (const std::wstring folder : {L"", L"Glim"}) {
-    SCOPED_TRACE(Utf8(L"folder box \"" + folder + L"\""));
-    SetEditText(box, folder);
-    WaitUntil([&] { return Text(box) == folder; }, kStepMs, "the folder box's new text");
+  struct Case {
+    std::wstring folder, says;
+  } cases[] = {
+      {L"", L"doit \u00EAtre un chemin complet"},
+      {L"Glim", L"doit \u00EAtre un chemin complet"},
+      {L"C:\\Jeux\\\u0141\u00F3d\u017A",
+       L"contient des caract\u00E8res que ce syst\u00E8me ne peut pas y utiliser"},
+      {L"C:\\a<b>|c", L"ne peut contenir aucun des caract\u00E8res"},
+      {L"Q:\\Glimmer", L"n'existe pas ou n'est pas pr\u00EAt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(L"folder box \"" + c.folder + L"\""));
+    SetEditText(box, c.folder);
+    WaitUntil([&] { return Text(box) == c.folder; }, kStepMs, "the folder box's new text");
     s.Press(t.next);
     HWND message = nullptr;
     WaitUntil(
@@ -191,18 +202,19 @@ TEST(Wizard, FolderBoxWithoutADrivePathIsRefused) {
     Settle(message);
     bool told = false;
     for (const std::wstring& text : AllTexts(message))
-      told |= text.find(L"doit \u00EAtre un chemin complet") != std::wstring::npos;
-    EXPECT_TRUE(told) << "the message must say what the folder must be, in French";
-    if (folder.empty()) SaveArtifact(message, L"fr-dialog-folder-refused.png");
+      told |= text.find(c.says) != std::wstring::npos;
+    EXPECT_TRUE(told) << "the message must say why, in French: " << Utf8(c.says);
+    if (c.folder.empty()) SaveArtifact(message, L"fr-dialog-folder-refused.png");
     std::vector<HWND> buttons = ChildrenOfClass(message, L"Button");
     ASSERT_FALSE(buttons.empty());
     Click(buttons.front());
     WaitGone(message, kStepMs, "the message to close");
     // Under load the page can take a moment to be drawn visible again after the box closes.
     WaitUntil([&] { return s.Shows(t.browse); }, kStepMs, "the folder page to stay");
-    EXPECT_EQ(Text(box), folder);
+    EXPECT_EQ(Text(box), c.folder);
   }
   EXPECT_FALSE(FolderExists(kDefaultFolder));
+  EXPECT_FALSE(FolderExists(L"C:\\Jeux"));
   EXPECT_FALSE(FileExists(WindowsFolder() + L"\\GlimfoldDEMO.ini"));
 }
 
