@@ -56,6 +56,7 @@ class HostFiles : public platform::FileSystem {
   bool RemoveFile(const std::string&) override { return false; }
   bool RemoveFolder(const std::string&) override { return false; }
   bool RemoveAtRestart(const std::string&) override { return false; }
+  bool Rename(const std::string&, const std::string&) override { return false; }
   std::vector<std::string> RemovalsAtRestart() override { return {}; }
   bool CancelRemovalAtRestart(const std::string&) override { return false; }
   std::optional<platform::DiskSpace> GetDiskSpace(const std::string&) override { return {}; }

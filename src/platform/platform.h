@@ -58,6 +58,9 @@ class FileSystem {
   // delay-until-reboot); false when the system refuses (for instance without administrator
   // rights).
   virtual bool RemoveAtRestart(const std::string& path) = 0;
+  // Gives a file another name on the same volume, never replacing one there; false when it was
+  // not renamed. A running program's file can be renamed, though not deleted.
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
   // The paths the system is due to remove when Windows next starts (delay-until-reboot moves to
   // no new name, PendingFileRenameOperations), in its order; empty when none are due or the list
   // cannot be read.
@@ -84,6 +87,9 @@ class ForwardingFileSystem : public FileSystem {
   bool RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
   bool RemoveFolder(const std::string& path) override { return inner_.RemoveFolder(path); }
   bool RemoveAtRestart(const std::string& path) override { return inner_.RemoveAtRestart(path); }
+  bool Rename(const std::string& from, const std::string& to) override {
+    return inner_.Rename(from, to);
+  }
   std::vector<std::string> RemovalsAtRestart() override { return inner_.RemovalsAtRestart(); }
   bool CancelRemovalAtRestart(const std::string& path) override {
     return inner_.CancelRemovalAtRestart(path);

@@ -116,9 +116,7 @@ class Removal {
       }
     }
     RemoveFileItem(install::RecordPath(windows_));
-    // The running uninstaller cannot delete its own file: the system does so at the next start,
-    // which the user need not be told.
-    RemoveFileItem(install::UninstallerPath(windows_), /*tell_at_restart=*/false);
+    RemoveOwnFile();
     Pump();
     const std::string entry = profile::kUninstallKey;
     if (!p_.registry.DeleteKey(entry) && p_.registry.Open(entry, /*create=*/false)) {
@@ -148,15 +146,35 @@ class Removal {
     return DirectlyIn(path, system_);
   }
 
-  void RemoveFileItem(const std::string& path, bool tell_at_restart = true) {
+  void RemoveFileItem(const std::string& path) {
     Pump();
     if (p_.files.KindOf(path) != PathKind::kFile) return;  // gone already, or now a folder
     if (p_.files.RemoveFile(path)) return;
     if (p_.files.RemoveAtRestart(path)) {
-      if (tell_at_restart) out_.at_restart.push_back(path);
+      out_.at_restart.push_back(path);
     } else {
       out_.left.push_back(path);
     }
+  }
+
+  // The running uninstaller cannot delete its own file, but it can move it aside into the
+  // Windows folder's Temp (the same volume), so that none is left where the product was and a
+  // reinstall before the restart meets none; the moved file goes at the next start, which the
+  // user need not be told. Where it cannot move, its file goes at the next start where it is.
+  void RemoveOwnFile() {
+    const std::string own = install::UninstallerPath(windows_);
+    Pump();
+    if (p_.files.KindOf(own) != PathKind::kFile || p_.files.RemoveFile(own)) return;
+    std::string aside = windows_ + "\\Temp" + profile::kUninstallerName;  // ...DEMO.exe
+    aside.replace(aside.size() - 4, 4, "0.tmp");                            // ...DEMO0.tmp
+    char& digit = aside[aside.size() - 5];
+    for (; digit <= '9'; ++digit) {
+      if (p_.files.Rename(own, aside)) {
+        p_.files.RemoveAtRestart(aside);
+        return;
+      }
+    }
+    if (!p_.files.RemoveAtRestart(own)) out_.left.push_back(own);
   }
 
   void RemoveFolderItem(const std::string& folder) {

@@ -61,12 +61,12 @@ void AddFromSettingsAndProfile(platform::Platform& platform, install::Record& re
 // Runs the uninstaller. With neither an uninstall entry nor a record: tells that nothing is
 // installed and changes nothing. Otherwise asks first; No changes nothing. Yes: ends the
 // product's programs, then removes the shortcuts, the files, the empty recorded folders (deepest
-// first), the settings file, the record, the uninstaller's own file (at restart, it is running)
-// and the uninstall entry last; tells the outcome. Only recorded items that keep the path rules
-// (path_rules.h) and lie within the installation's places are touched, the others are told as
-// refused; only the folders an installation made are removed; a recorded path that holds a
-// folder is left alone. Messages are handled
-// between items through `pump`. Never throws by itself; exceptions of the pump pass.
+// first), the settings file, the record, the uninstaller's own file (running, it is moved aside
+// into the Windows folder's Temp, which goes at the next start) and the uninstall entry last;
+// tells the outcome. Only recorded items that keep the path rules (path_rules.h) and lie within
+// the installation's places are touched, the others are told as refused; only the folders an
+// installation made are removed; a recorded path that holds a folder is left alone. Messages
+// are handled between items through `pump`. Never throws by itself; exceptions of the pump pass.
 Outcome RunUninstaller(platform::Platform& platform, install::MessagePump& pump, Dialogs& dialogs);
 
 }  // namespace uninstall

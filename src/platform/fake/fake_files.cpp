@@ -278,7 +278,9 @@ platform::PathKind FakeFileSystem::KindOf(const std::string& path) {
 
 bool FakeFileSystem::RemoveFile(const std::string& path) {
   auto unix_path = TryUnixPath(path);
-  if (!unix_path || Holds(locked, path) || Holds(undeletable, path)) return false;
+  if (!unix_path || Holds(locked, path) || Holds(running, path) || Holds(undeletable, path)) {
+    return false;
+  }
   if (!fs::is_regular_file(*unix_path) || ::unlink(unix_path->c_str()) != 0) return false;
   removed.push_back(path);
   if (journal) journal->push_back("RemoveFile " + path);
@@ -312,6 +314,19 @@ bool SameNoCase(const std::string& a, const std::string& b) {
          });
 }
 }  // namespace
+
+bool FakeFileSystem::Rename(const std::string& from, const std::string& to) {
+  auto unix_from = TryUnixPath(from), unix_to = TryUnixPath(to);
+  if (!unix_from || !unix_to || Holds(locked, from) || !fs::is_regular_file(*unix_from) ||
+      fs::exists(*unix_to) || !fs::is_directory(fs::path(*unix_to).parent_path()) ||
+      ::rename(unix_from->c_str(), unix_to->c_str()) != 0) {
+    return false;
+  }
+  if (Holds(running, from)) running.insert(to);
+  renamed.push_back(from + " -> " + to);
+  if (journal) journal->push_back("Rename " + from + " -> " + to);
+  return true;
+}
 
 std::vector<std::string> FakeFileSystem::RemovalsAtRestart() { return due_at_restart; }
 

@@ -49,6 +49,8 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, uint64_t> write_fails_at;  // a Write reaching this offset writes up to it,
                                                    // then throws (a full disk)
   std::set<std::string> uncreatable_folders;       // CreateFolder returns false, makes nothing
+  std::set<std::string> running;           // a running program's file: RemoveFile fails, Rename
+                                            // works (a `locked` file renames not)
   std::set<std::string> undeletable;        // RemoveFile and RemoveFolder fail (as do `locked`
                                             // files): in use or refused
   bool refuse_at_restart = false;           // RemoveAtRestart fails (no administrator rights)
@@ -69,6 +71,7 @@ class FakeFileSystem : public platform::FileSystem {
   // CancelRemovalAtRestart takes off, Restart carries out; a test may set it.
   std::vector<std::string> due_at_restart;
   std::vector<std::string> cancelled;        // successful CancelRemovalAtRestart calls, in order
+  std::vector<std::string> renamed;          // "from -> to" of successful Rename calls
   bool refuse_cancel = false;                // CancelRemovalAtRestart fails
   std::vector<std::string> disk_space_queries;
   bool record_reads = true;         // keep every read in `reads` (switch off for huge files)
@@ -107,6 +110,7 @@ class FakeFileSystem : public platform::FileSystem {
   bool RemoveFile(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
   bool RemoveAtRestart(const std::string& path) override;
+  bool Rename(const std::string& from, const std::string& to) override;
   std::vector<std::string> RemovalsAtRestart() override;
   bool CancelRemovalAtRestart(const std::string& path) override;
   std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override;

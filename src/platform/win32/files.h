@@ -25,6 +25,8 @@ class Win32FileSystem : public FileSystem {
   bool RemoveFile(const std::string& path) override;
   bool RemoveFolder(const std::string& path) override;
   bool RemoveAtRestart(const std::string& path) override;
+  // MoveFileExA without MOVEFILE_REPLACE_EXISTING or MOVEFILE_COPY_ALLOWED.
+  bool Rename(const std::string& from, const std::string& to) override;
   // PendingFileRenameOperations under HKLM\SYSTEM\CurrentControlSet\Control\Session Manager;
   // the cancel rewrites it without the removals of `path` (deleting it when nothing is left).
   std::vector<std::string> RemovalsAtRestart() override;

@@ -624,10 +624,13 @@ void InstallThenRemove(const Choices& c) {
   EXPECT_FALSE(FileExists(WindowsFolder() + L"\\GlimfoldDEMO.ini"));
   EXPECT_FALSE(FileExists(WindowsFolder() + L"\\UninstallGlimfoldDEMO.dat"));
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kEntryKey, L"DisplayName", &type), L"<no key>");
-  // The uninstaller's own file goes when Windows starts again.
-  bool pending = !FileExists(uninstaller);
-  for (const std::wstring& p : PendingRemovals()) pending |= SameNoCase(p, L"\\??\\" + uninstaller);
-  EXPECT_TRUE(pending) << Utf8(uninstaller) << " is neither gone nor due to go at the next start";
+  // The uninstaller's own file, running, moved aside into the Windows folder's Temp at once; it
+  // goes from there when Windows starts again.
+  EXPECT_FALSE(FileExists(uninstaller)) << Utf8(uninstaller) << " is left where it was";
+  const std::wstring aside = WindowsFolder() + L"\\Temp\\UninstallGlimfoldDEMO0.tmp";
+  bool pending = false;
+  for (const std::wstring& p : PendingRemovals()) pending |= SameNoCase(p, L"\\??\\" + aside);
+  EXPECT_TRUE(pending) << Utf8(aside) << " is not due to go at the next start";
   EXPECT_EQ(RunWineUninstaller(L"--list", true).find("Glimmerfold"), std::string::npos)
       << "the list of programs still names the product";
 }
@@ -769,7 +772,7 @@ TEST_F(Install, ReinstalledBeforeARestartStaysWholeAfterIt) {
   EXPECT_TRUE(named) << "named as going at the next start:" << Joined(texts);
   EXPECT_TRUE(DueAtRestart(guide));
   EXPECT_TRUE(DueAtRestart(kDefaultFolder));
-  EXPECT_TRUE(!FileExists(uninstaller) || DueAtRestart(uninstaller));
+  EXPECT_FALSE(FileExists(uninstaller)) << "moved aside at once, though it was running";
 
   told = InstallThroughWizard(InstallerPath(L"demo.exe"), Choices{});
   EXPECT_TRUE(told.empty()) << Joined(told);

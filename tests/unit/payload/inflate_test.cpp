@@ -98,6 +98,9 @@ TEST_F(InflateEntryToFileTest, CheckReadsTheFileAfterItIsClosed) {
     bool RemoveFile(const std::string& path) override { return inner.RemoveFile(path); }
     bool RemoveFolder(const std::string& path) override { return inner.RemoveFolder(path); }
     bool RemoveAtRestart(const std::string& path) override { return inner.RemoveAtRestart(path); }
+    bool Rename(const std::string& from, const std::string& to) override {
+      return inner.Rename(from, to);
+    }
     std::vector<std::string> RemovalsAtRestart() override { return inner.RemovalsAtRestart(); }
     bool CancelRemovalAtRestart(const std::string& path) override {
       return inner.CancelRemovalAtRestart(path);

@@ -437,6 +437,34 @@ TEST(Uninstaller, TheFallbackRemovesOnlyTheProductsOwnNames) {
   }
 }
 
+// The running uninstaller's file cannot be deleted, but it moves aside into the Windows folder's
+// Temp (by the next free name), which the system empties at the next start; where it cannot
+// move, it goes at the next start where it is. Neither is news to the user.
+TEST(Uninstaller, ItsOwnRunningFileMovesAsideAtOnce) {
+  const std::string temp = "C:\\WINDOWS\\Temp";
+  for (bool temp_there : {true, false}) {
+    SCOPED_TRACE(temp_there);
+    Machine m;
+    m.Install();
+    m.fakes.files.locked.erase(kUninstaller);
+    m.fakes.files.running.insert(kUninstaller);
+    if (temp_there) m.fakes.files.WriteFile(temp + "\\UninstallGlimfoldDEMO0.tmp", "an earlier one");
+    uninstall::Outcome out = m.Run();
+    EXPECT_TRUE(out.at_restart.empty());
+    EXPECT_TRUE(out.left.empty());
+    if (temp_there) {
+      EXPECT_FALSE(m.Exists(kUninstaller));
+      EXPECT_EQ(m.fakes.files.ReadFile(temp + "\\UninstallGlimfoldDEMO1.tmp"), "MZ");
+      EXPECT_EQ(m.fakes.files.due_at_restart,
+                std::vector<std::string>{temp + "\\UninstallGlimfoldDEMO1.tmp"});
+      EXPECT_EQ(m.fakes.files.ReadFile(temp + "\\UninstallGlimfoldDEMO0.tmp"), "an earlier one");
+    } else {
+      EXPECT_TRUE(m.Exists(kUninstaller));
+      EXPECT_EQ(m.fakes.files.due_at_restart, std::vector<std::string>{kUninstaller});
+    }
+  }
+}
+
 TEST(Uninstaller, NoOrClosingTheQuestionChangesNothing) {
   Machine m;
   m.Install(kOther, "Francais");
