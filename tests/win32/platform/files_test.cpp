@@ -385,4 +385,21 @@ TEST_F(Win32FileSystemTest, AttributesThatKeepAFileAreClearedForItsRemoval) {
   SetFileAttributesA(held.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A rename never replaces a file there, and a file held open without delete sharing stays.
+TEST_F(Win32FileSystemTest, RenameMovesAFileWithoutReplacingOne) {
+  std::string from = folder_ / "own.exe", to = folder_ / "own0.tmp", taken = folder_ / "own1.tmp";
+  WriteBytes(from, "MZ");
+  WriteBytes(taken, "an earlier one");
+  EXPECT_FALSE(files_.Rename(from, taken));
+  EXPECT_EQ(cwtest::ReadBytes(taken), "an earlier one");
+  HANDLE h = CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(files_.Rename(from, to));
+  CloseHandle(h);
+  EXPECT_TRUE(files_.Rename(from, to));
+  EXPECT_FALSE(cwtest::FileExists(from));
+  EXPECT_EQ(cwtest::ReadBytes(to), "MZ");
+}
+
 }  // namespace
