@@ -1,7 +1,9 @@
 // The record of what an installation made, kept beside the uninstaller in the Windows folder so
 // that the uninstaller removes exactly that and nothing else.
 //
-// The file is Windows-1252 text, one item per line ending in CR LF:
+// The file is Windows-1252 text, one item per line ending in CR LF; a name with characters that
+// Windows-1252 lacks (a user folder C:\users\Иван) keeps their escapes (platform/text.h), so it is
+// held whole and a record written before reads as it always did:
 //
 //   Cargowrighter uninstall record 1        first line, always
 //   Shortcut <full path of a link file>     each shortcut saved

@@ -7,6 +7,7 @@
 #include "payload/crc32.h"
 
 #include "platform/fake/fake_platform.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -26,11 +27,15 @@ bool Same(const install::Record& a, const install::Record& b) {
          a.settings == b.settings && a.found == b.found;
 }
 
-TEST(Record, ReadsBackWhatWasWrittenAccentsIncluded) {
+TEST(Record, ReadsBackWhatWasWrittenAccentsAndOtherScriptsIncluded) {
   fake::FakeFileSystem files;
   files.MakeFolders("C:\\WINDOWS");
   install::Record r = Sample();
   r.files.push_back("C:\\Program Files\\Vantorel\\R\xE9pertoire\\tray.bmp");  // Windows-1252 é
+  // A user folder Windows-1252 cannot spell, whole.
+  const std::string user = platform::FromUtf16(u"C:\\users\\\u0418\u0432\u0430\u043D\\Desktop");
+  r.shortcuts.push_back(user + "\\Vantorel Glimmerfold DEMO.lnk");
+  r.folders.push_back(user + "\\Vantorel");
   install::WriteRecord(files, "C:\\WINDOWS\\UninstallGlimfoldDEMO.dat", r);
   install::Record back;
   ASSERT_EQ(install::ReadRecord(files, "C:\\WINDOWS\\UninstallGlimfoldDEMO.dat", back),
