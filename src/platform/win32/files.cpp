@@ -203,7 +203,7 @@ bool Win32FileSystem::RemoveAtRestart(const std::string& path) {
 }
 
 bool Win32FileSystem::Rename(const std::string& from, const std::string& to) {
-  return MoveFileExA(from.c_str(), to.c_str(), 0) != 0;
+  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), 0) != 0;
 }
 
 std::vector<std::string> Win32FileSystem::RemovalsAtRestart() {
