@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "vcl/vcl.h"
+#include "platform/win32/text1252.h"
 #include "vcl/win32/win32_backend.h"
 
 namespace {
@@ -688,12 +689,16 @@ TEST_F(Win32Forms, ErrorReportIsASystemBoxOverTheWizardWithTheTitle) {
 }
 
 // A failure report's long names (100 characters of wide letters) keep the box inside the screen
-// at every density: each line fits the box's text, cut in the middle, its file name kept.
+// at every density: each line fits the box's text, a word too wide for it cut in the middle, its
+// file name kept; a long sentence is left whole for the box to break between its words.
 TEST_F(Win32Forms, MessageBoxWithLongNamesStaysInsideTheScreen) {
+  static const char kProse[] =
+      "Le dossier d'installation doit \xEAtre un chemin complet avec sa lettre de lecteur, par "
+      "exemple C:\\Program Files\\Glimmerfold. Entrez un chemin complet ou cliquez sur Parcourir.";
   Open();
   const std::string wide_name = "C:\\Program Files\\" + std::string(78, 'W') + "\\glimfold.dat";
   const std::string report = "These files could not be installed:\n" + wide_name + "\n" +
-                             "D:\\" + std::string(92, 'M') + ".exe\nC:\\short.txt";
+                             "D:\\" + std::string(92, 'M') + ".exe\nC:\\short.txt\n" + kProse;
   RECT work{}, box{};
   std::vector<std::wstring> lines;
   int text_width = 0, widest_line = 0, text_room = 0, text_height = 0;
@@ -710,7 +715,8 @@ TEST_F(Win32Forms, MessageBoxWithLongNamesStaysInsideTheScreen) {
     GetClientRect(text, &client);
     text_width = client.right;
     text_room = client.bottom;
-    std::wstring all = TextOf(text);
+    std::wstring all(size_t(GetWindowTextLengthW(text)) + 1, L'\0');
+    all.resize(size_t(GetWindowTextW(text, all.data(), int(all.size()))));
     HDC dc = GetDC(text);
     HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(text, WM_GETFONT, 0, 0)));
     // As the box's text draws itself: broken between words within its width.
@@ -733,13 +739,14 @@ TEST_F(Win32Forms, MessageBoxWithLongNamesStaysInsideTheScreen) {
   EXPECT_LE(box.right, work.right);
   EXPECT_LE(widest_line, text_width) << "a line is clipped at the box's right edge";
   EXPECT_LE(text_height, text_room) << "lines are cut off at the box's bottom";
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], L"These files could not be installed:");
   EXPECT_EQ(lines[1].substr(0, 3), L"C:\\");
   EXPECT_NE(lines[1].find(L"..."), std::wstring::npos);
   EXPECT_EQ(lines[1].substr(lines[1].size() - 13), L"\\glimfold.dat");
   EXPECT_NE(lines[2].find(L"..."), std::wstring::npos);
   EXPECT_EQ(lines[3], L"C:\\short.txt");
+  EXPECT_EQ(lines[4], platform::Widen(kProse));
 }
 
 TEST_F(Win32Forms, FolderPickerReturnsTheChosenPathAndNothingOnCancel) {
