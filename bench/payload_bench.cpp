@@ -1,6 +1,7 @@
-// CRC-32 of a file (256-byte reads as the installer makes them, against larger reads), the
-// in-memory CRC-32 against zlib's, and inflation to a file and to memory. Files are plain host
-// files read through a minimal FileSystem, so the figures are read calls plus table look-ups.
+// CRC-32 of a file in reads from 256 bytes up to the installer's 1 MiB scratch block, the
+// in-memory CRC-32 against zlib's, the installer's inflation of an entry to a file and the
+// packer's check of a stream in memory. Files are plain host files read through a minimal
+// FileSystem, so the figures are read calls plus table look-ups.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
