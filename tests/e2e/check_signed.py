@@ -12,10 +12,12 @@ Prints one line per failed check and exits 1 when any failed.
 """
 import argparse
 import os
-import struct
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from payload_layout import security_directory  # noqa: E402
 
 failures = []
 
@@ -33,11 +35,7 @@ def run(args, cwd=None):
 
 def certificate_table_size(path):
     data = open(path, "rb").read()
-    pe, = struct.unpack_from("<I", data, 0x3C)
-    optional = pe + 24
-    magic, = struct.unpack_from("<H", data, optional)
-    directories = optional + (96 if magic == 0x10B else 112)
-    offset, size = struct.unpack_from("<II", data, directories + 4 * 8)
+    _, _, offset, size = security_directory(data)
     assert offset + size == len(data), "the table must end the file"
     return size
 

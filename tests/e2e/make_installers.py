@@ -38,7 +38,8 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from payload_layout import (  # noqa: E402
-    HEADER, PATH, SIGNATURE, TRAILER, header, read_header, read_trailer, trailer)
+    HEADER, PATH, SIGNATURE, TRAILER, header, read_header, read_trailer, security_directory,
+    trailer)
 APP_FILES = ["Glimfold.exe", "glfBurner.exe", "Glimfold.ssk", "Gld.ico", "tray.bmp",
              "trayopen.bmp", "traysave.bmp", "trayfind.bmp", "guide-fr.pdf", "guide-en.pdf"]
 
@@ -121,11 +122,7 @@ def pe_checksum(data, checksum_at):
 def grow(signed, out):
     """What can be added to a signed installer without its signature noticing: the table grows."""
     data = bytearray(open(signed, "rb").read())
-    pe, = struct.unpack_from("<I", data, 0x3C)
-    optional = pe + 24
-    magic, = struct.unpack_from("<H", data, optional)
-    directory = optional + (96 if magic == 0x10B else 112) + 4 * 8
-    at, size = struct.unpack_from("<II", data, directory)
+    optional, directory, at, size = security_directory(data)
     if at + size != len(data):
         fail("signed.exe's certificate table does not end the file")
     content = b"Not from Vantorel.\r\n"

@@ -1,6 +1,7 @@
 """The installer's payload layout (src/payload/layout.h has the diagram), for the test tools that
 write or read installers without the product's code: the fuzzers' seeds, the end-to-end
-installers and the independent payload reader. All integers little-endian."""
+installers and the independent payload reader; with the PE headers' record of a signature's
+certificate table. All integers little-endian."""
 import struct
 
 SIGNATURE = b"\x0dCargowrighter"  # length byte and the 13 letters, at the trailer's start
@@ -30,6 +31,17 @@ def read_trailer(t):
     count, spare = struct.unpack_from("<iI", t, COUNT_AT)
     start, = struct.unpack_from("<I", t, START_AT)
     return count, spare, start
+
+
+def security_directory(data):
+    """Where the PE headers of `data` record the certificate table: (optional header offset,
+    security directory offset, table offset, table size); the table fields are 0 when unsigned."""
+    pe, = struct.unpack_from("<I", data, 0x3C)
+    optional = pe + 24
+    magic, = struct.unpack_from("<H", data, optional)
+    directory = optional + (96 if magic == 0x10B else 112) + 4 * 8  # data directory 4
+    at, size = struct.unpack_from("<II", data, directory)
+    return optional, directory, at, size
 
 
 def header(path, csize, usize, crc):
