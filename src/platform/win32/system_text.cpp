@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/text1252.h"
+
 namespace platform {
 namespace {
 
@@ -21,36 +23,11 @@ std::wstring MessageIn(DWORD code, DWORD language) {
   return result;
 }
 
-// To Windows-1252; `lossy` tells whether a character had no equivalent.
-std::string To1252(const std::wstring& text, bool* lossy) {
-  *lossy = false;
-  if (text.empty()) return std::string();
-  BOOL used_default = FALSE;
-  int size = WideCharToMultiByte(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                 nullptr, &used_default);
-  if (size <= 0) {
-    *lossy = true;
-    return std::string();
-  }
-  std::string result(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(1252, 0, text.data(), static_cast<int>(text.size()), &result[0], size,
-                      nullptr, &used_default);
-  *lossy = used_default != FALSE;
-  return result;
-}
-
 }  // namespace
 
 std::string SystemErrorText(uint32_t code) {
-  bool lossy = false;
-  std::string text = To1252(MessageIn(code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT)), &lossy);
-  if (text.empty() || lossy) {
-    // A Cyrillic or Greek system text would come out as question marks; English reads better.
-    bool english_lossy = false;
-    std::string english =
-        To1252(MessageIn(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)), &english_lossy);
-    if (!english.empty()) text = english;
-  }
+  // Whole in the system's language, whatever its script (a Cyrillic text keeps its escapes).
+  std::string text = Narrow(MessageIn(code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT)));
   if (text.empty()) {
     char number[16];
     // HRESULTs read better in hexadecimal, as the system's tools write them.

@@ -6,6 +6,7 @@
 
 #include "platform/win32/files.h"
 #include "platform/win32/system_text.h"
+#include "platform/win32/text1252.h"
 #include "tests/win32/platform/test_support.h"
 
 namespace {
@@ -95,10 +96,23 @@ TEST(SystemErrorText, UnknownCodesStillSaySomething) {
   EXPECT_EQ(platform::SystemErrorText(65000), "System error 65000.");
 }
 
-// Under a locale whose messages Windows-1252 cannot hold, the text must not be question marks.
-TEST(SystemErrorText, IsReadableInWindows1252) {
+// Under a locale whose messages Windows-1252 cannot hold, the text comes whole, never as
+// question marks: it reads back as the system's own text.
+TEST(SystemErrorText, IsWholeInAnyScript) {
   std::string text = platform::SystemErrorText(ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(text.find('?'), std::string::npos) << text;
+  wchar_t* own = nullptr;
+  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                 nullptr, ERROR_FILE_NOT_FOUND, 0, reinterpret_cast<wchar_t*>(&own), 0, nullptr);
+  ASSERT_NE(own, nullptr);
+  std::wstring expected = own;
+  LocalFree(own);
+  while (!expected.empty() && (expected.back() == L'\r' || expected.back() == L'\n' ||
+                               expected.back() == L' ')) {
+    expected.pop_back();
+  }
+  EXPECT_EQ(platform::Widen(text), expected);
 }
 
 }  // namespace
