@@ -14,4 +14,10 @@ list(TRANSFORM cw_zlib_sources PREPEND "${CW_ZLIB_SOURCE_DIR}/")
 set_target_properties(cw_zlib PROPERTIES SOURCES "${cw_zlib_sources}")
 target_include_directories(cw_zlib SYSTEM PUBLIC "${CW_ZLIB_SOURCE_DIR}")
 target_compile_options(cw_zlib PRIVATE -Os -ffunction-sections -fdata-sections ${CW_WIN32_LTO} -w)
+# Installers carry zlib streams only, never gzip ones: without gzip support inflate needs no
+# CRC-32 tables of zlib's (the payload's CRC-32 is our own).
+target_compile_definitions(cw_zlib PUBLIC NO_GZIP)
+# As Debian builds zlib for x86 (its rules: UNALIGNED_ARCHS), so that deflate gives the Linux
+# packer's bytes.
+target_compile_definitions(cw_zlib PRIVATE UNALIGNED_OK)
 add_library(ZLIB::ZLIB ALIAS cw_zlib)

@@ -2,23 +2,135 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "install/paths.h"
 #include "install/texts.h"
+#include "payload/crc32.h"
 #include "payload/inflate.h"
 #include "payload/layout.h"
 #include "payload/reader.h"
-#include "payload/stored_path.h"
+#include "payload/segments.h"
 #include "payload/walk.h"
 #include "profile/profile.h"
 
 namespace install {
 namespace {
 
+// What became of one entry.
+enum class Fate {
+  kInstalled,     // written in full and verified
+  kNotInstalled,  // not written in full or not verified: told, the bar moves on
+  kStopped,       // ended by a failure to read the installer file, of memory or of the check's
+                  // re-read: told, the bar stays (as for an entry that could not be read at all)
+};
+
+enum class JobKind {
+  kWhole,    // inflates a whole entry into its new file and checks it
+  kSegment,  // inflates one segment into its place in the entry's file (written under the
+             // workers' lock)
+  kCheck,    // reads a segmented entry's file back whole for its CRC-32
+};
+
+struct InFlight;
+
+// Work on an entry's bytes for a worker (or this thread): it reads the installer file through a
+// handle of its own, writes and reads back the destination, and leaves what it found in `fate`
+// (and `segment`), which the window thread reads once the job finished. Never throws.
+struct Job final : platform::Task {
+  JobKind kind = JobKind::kWhole;
+  const InFlight* entry = nullptr;
+  platform::FileSystem* files = nullptr;
+  const std::string* module = nullptr;  // the installer file
+  payload::Segment part;                // kSegment
+  bool last = false;                    // kSegment: the entry's last segment
+  platform::Workers* workers = nullptr;
+  // The run's scratch memory on the window thread; nullptr: the job's own while it runs.
+  payload::EntryScratch* shared = nullptr;
+
+  Fate fate = Fate::kStopped;
+  payload::SegmentResult segment;
+
+  void Run() override { Do({}); }
+  // Runs the job; on the window thread with `between_chunks` handling messages.
+  void Do(const payload::BetweenChunks& between_chunks);
+};
+
+// An entry handed to the jobs, waiting for its results to be taken in entry order. It stays
+// where it is made until it is taken, as its jobs read it.
+struct InFlight {
+  payload::EntryPlace place;
+  std::string destination;
+  std::optional<Fate> decided;  // known without a job
+  const payload::SegmentTable* table = nullptr;  // inflated segment by segment (place's table)
+  std::vector<std::unique_ptr<Job>> jobs;  // each handed over as it was made
+  std::unique_ptr<platform::File> out;  // a segmented entry's file, shared by its jobs
+};
+
+void Job::Do(const payload::BetweenChunks& between) {
+  const payload::EntryHeader& h = entry->place.header;
+  try {
+    std::unique_ptr<payload::EntryScratch> own;
+    if (!shared) own = std::make_unique<payload::EntryScratch>();
+    payload::EntryScratch& scratch = shared ? *shared : *own;
+    if (kind == JobKind::kCheck) {
+      const bool same =
+          payload::ComputeFileCRC32(*files, entry->destination, scratch.data(),
+                                    payload::EntryScratch::kEntryScratchBytes, between) ==
+          h.stored_crc;
+      fate = same ? Fate::kInstalled : Fate::kNotInstalled;
+      return;
+    }
+    std::unique_ptr<platform::File> source = files->OpenRead(*module);
+    const payload::StreamSource stream{*source, entry->place.data_at, h.compressed_size};
+    if (kind == JobKind::kWhole) {
+      const bool verified =
+          payload::InflateEntryToFile(*files, stream, h.uncompressed_size, h.stored_crc,
+                                      entry->destination, scratch, between);
+      fate = verified ? Fate::kInstalled : Fate::kNotInstalled;
+      return;
+    }
+    platform::File& out = *entry->out;
+    segment = payload::InflateSegment(
+        stream, part, last, scratch,
+        [&](uint64_t offset, const uint8_t* data, size_t n) {
+          auto write = [&] {
+            out.Seek(offset);
+            out.Write(data, n);
+          };
+          if (workers)
+            workers->Exclusively(write);
+          else
+            write();
+        },
+        between);
+    fate = segment.sound ? Fate::kInstalled : Fate::kNotInstalled;
+  } catch (const std::exception&) {
+    // A whole entry that could not be read (or had no memory) is told as before; a segment or
+    // a check that fails is the entry's damage.
+    fate = kind == JobKind::kWhole ? Fate::kStopped : Fate::kNotInstalled;
+  }
+}
+
+// Entries of 2 GiB or more inflate whole: their segments could not be placed in the file.
+constexpr uint64_t kMostSegmentedBytes = uint64_t{1} << 31;
+
 class Extraction {
  public:
   Extraction(Context& context, Failures& failures)
-      : c_(context), view_(context.view), p_(context.platform), failures_(failures) {}
+      : c_(context), view_(context.view), p_(context.platform), workers_(p_.workers),
+        failures_(failures) {}
+
+  // Every job handed over has finished before the entries it reads and writes go.
+  ~Extraction() {
+    if (!workers_) return;
+    for (const std::unique_ptr<InFlight>& entry : in_flight_)
+      for (const std::unique_ptr<Job>& job : entry->jobs)
+        while (!workers_->Wait(*job, 1000)) {
+        }
+  }
 
   void Run();
 
@@ -36,15 +148,19 @@ class Extraction {
     last_pump_ = p_.clock.TickMs();
   }
 
-  // What became of one entry: where it went, and whether it is there in full and verified.
-  struct Outcome {
-    std::string destination;
-    bool installed = false;
-  };
-  // Reads, inflates and checks the entry at `place`, sound by the walk; one onto the installer's
-  // own file is neither read nor written (not installed). Throws on a failure of
-  // the installer file or of memory; the destination is then told by the caller.
-  Outcome Entry(const payload::EntryPlace& place);
+  // Readies `job` and hands it to the workers, or runs it here and now, handling messages
+  // between its chunks, when there are none.
+  void Submit(Job& job);
+  // Waits for `job` to finish, handling messages every kWaitSliceMs meanwhile.
+  void Await(Job& job);
+
+  // Readies the entry's destination and hands its work to the jobs, or decides its fate.
+  void Dispatch(InFlight& entry);
+  // Makes a job of `kind` for `entry` and hands it over.
+  Job& AddJob(InFlight& entry, JobKind kind);
+  // Takes the oldest entry's results: tells its failure, moves the bar.
+  void TakeOldest();
+  Fate SegmentsFate(InFlight& entry);
 
   // Tells in the failure report why and where the walk stopped, when it did not end at the trailer.
   void TellStop(const payload::EntryWalk& walk);
@@ -52,55 +168,112 @@ class Extraction {
   Context& c_;
   WizardView& view_;
   platform::Platform& p_;
+  platform::Workers* const workers_;  // nullptr: everything on this thread
   Failures& failures_;
-  std::string own_file_;  // the installer's own file, which the payload is read from
-  std::unique_ptr<platform::File> file_;
-  // Made with the first entry and kept for the run: every entry's inflated chunks and check
-  // reads pass through it.
+  std::string module_;  // the installer file; each task reads it through a handle of its own
+  // On this thread alone: made with the first entry and kept for the run, so that each entry
+  // does not get (and fault in) fresh memory. A worker's task takes its own for the entry.
   std::unique_ptr<payload::EntryScratch> scratch_;
-  // The compressed bytes of the entry in hand. Kept from one entry to the next while it is large
-  // enough, so that each entry does not get (and fault in) fresh memory from the system; replaced
-  // by one of exactly the size needed, the old one released first, when it is not. It never
-  // holds more than one entry, and no more memory than the largest entry so far.
-  std::unique_ptr<uint8_t[]> compressed_;
-  size_t compressed_capacity_ = 0;  // bytes
+  std::vector<std::unique_ptr<InFlight>> in_flight_;  // oldest first
   int64_t last_pump_ = 0;
 };
 
-Extraction::Outcome Extraction::Entry(const payload::EntryPlace& place) {
-  const payload::EntryHeader& header = place.header;
-  Outcome outcome;
-  outcome.destination = Destination(header.stored_path);
+void Extraction::Submit(Job& job) {
+  job.files = &p_.files;
+  job.module = &module_;
+  job.workers = workers_;
+  if (!workers_) {
+    if (!scratch_) scratch_ = std::make_unique<payload::EntryScratch>();
+    job.shared = scratch_.get();
+    job.Do([this] { PumpByTime(); });
+    return;
+  }
+  workers_->Submit(job);
+}
+
+void Extraction::Await(Job& job) {
+  if (!workers_) return;
+  while (!workers_->Wait(job, kWaitSliceMs)) Pump();
+}
+
+Job& Extraction::AddJob(InFlight& entry, JobKind kind) {
+  entry.jobs.push_back(std::make_unique<Job>());
+  Job& job = *entry.jobs.back();
+  job.kind = kind;
+  job.entry = &entry;
+  return job;
+}
+
+void Extraction::Dispatch(InFlight& entry) {
+  const payload::EntryPlace& place = entry.place;
+  if (!place.segments.unsound.empty()) {
+    // A table that no packer wrote: its entry is damage, and nothing is written from it.
+    entry.decided = Fate::kNotInstalled;
+    return;
+  }
   // The installer's own file is open and being read: no entry is written over it (one that
   // names it is not installed), on any system.
-  if (SamePath(outcome.destination, own_file_)) return outcome;
-
-  // Sized before the first byte is read, left uninitialised: every byte is read into it before
-  // it is used.
-  const size_t compressed_size = header.compressed_size;
-  if (compressed_capacity_ < compressed_size) {
-    compressed_.reset();
-    compressed_capacity_ = 0;
-    compressed_.reset(new uint8_t[compressed_size]);
-    compressed_capacity_ = compressed_size;
+  if (SamePath(entry.destination, module_)) {
+    entry.decided = Fate::kNotInstalled;
+    return;
   }
-  uint8_t* const compressed = compressed_.get();
-  file_->Seek(place.data_at);
-  size_t got = 0;
-  while (got < compressed_size) {
-    PumpByTime();
-    size_t n = file_->Read(compressed + got, std::min(kReadChunkBytes, compressed_size - got));
-    if (n == 0) throw cw::IoError("Read beyond end of file");
-    got += n;
+  PrepareDestination(c_, entry.destination);
+  const payload::EntryHeader& h = place.header;
+  try {
+    if (!place.segments.table || h.uncompressed_size >= kMostSegmentedBytes) {
+      Submit(AddJob(entry, JobKind::kWhole));
+      return;
+    }
+    entry.table = &*place.segments.table;
+    // One file for all the segments, each written at its place.
+    entry.out = p_.files.Create(entry.destination);
+    const uint32_t count = entry.table->count();
+    entry.jobs.reserve(count + 1);
+    for (uint32_t k = 0; k < count; ++k) {
+      Job& job = AddJob(entry, JobKind::kSegment);
+      job.part = entry.table->At(k, h.compressed_size, h.uncompressed_size);
+      job.last = k + 1 == count;
+      Submit(job);
+    }
+  } catch (const std::exception&) {
+    // No memory to hand the work over, or the file could not be made.
+    entry.decided = entry.table ? Fate::kNotInstalled : Fate::kStopped;
   }
+}
 
-  PrepareDestination(c_, outcome.destination);
-  if (!scratch_) scratch_ = std::make_unique<payload::EntryScratch>();
-  outcome.installed = payload::InflateEntryToFile(p_.files, compressed, compressed_size,
-                                                  header.uncompressed_size, header.stored_crc,
-                                                  outcome.destination, *scratch_,
-                                                  [this] { PumpByTime(); });
-  return outcome;
+Fate Extraction::SegmentsFate(InFlight& entry) {
+  // Every job has finished: the file is closed before it is read back.
+  entry.out.reset();
+  const payload::EntryHeader& h = entry.place.header;
+  uint32_t crc = 0, adler = 1;
+  for (const std::unique_ptr<Job>& job : entry.jobs) {
+    if (job->fate != Fate::kInstalled) return Fate::kNotInstalled;
+    crc = payload::Crc32Combine(crc, job->segment.crc, job->part.uncompressed_size);
+    adler = payload::Adler32Combine(adler, job->segment.adler, job->part.uncompressed_size);
+  }
+  if (adler != entry.jobs.back()->segment.stored_adler || crc != h.stored_crc)
+    return Fate::kNotInstalled;
+  // The file as it lies on disk, read back whole, as for any entry.
+  Job& check = AddJob(entry, JobKind::kCheck);
+  Submit(check);
+  Await(check);
+  return check.fate;
+}
+
+void Extraction::TakeOldest() {
+  InFlight& entry = *in_flight_.front();
+  for (const std::unique_ptr<Job>& job : entry.jobs) Await(*job);
+  Fate fate = Fate::kStopped;
+  if (entry.decided)
+    fate = *entry.decided;
+  else
+    fate = entry.table ? SegmentsFate(entry) : entry.jobs.front()->fate;
+  const int32_t index = entry.place.index;
+  if (fate != Fate::kInstalled) failures_.files.push_back(entry.destination);
+  in_flight_.erase(in_flight_.begin());
+  if (fate == Fate::kStopped) return;
+  view_.SetBarPosition(Bar::kFiles, index);
+  Pump();
 }
 
 void Extraction::TellStop(const payload::EntryWalk& walk) {
@@ -150,21 +323,28 @@ void Extraction::Run() {
   SetStatusInLanguage(view_, StatusLine::kFiles, kInProgressText);
   view_.RepaintWindow();
 
-  own_file_ = p_.system.ModuleFileName();
-  file_ = p_.files.OpenRead(own_file_);
-  const uint64_t file_size = file_->Size();
+  module_ = p_.system.ModuleFileName();
+  std::unique_ptr<platform::File> file = p_.files.OpenRead(module_);
+  const uint64_t file_size = file->Size();
   // Where the trailer begins: no entry reaches past it. A signed installer's trailer lies before
   // its certificate table.
   uint64_t payload_end = file_size < payload::kTrailerSize ? 0 : file_size - payload::kTrailerSize;
   payload_end = std::min(payload_end, c_.trailer_at);
   // A count of 0 or less reads nothing: its payload start, never checked, may lie anywhere.
-  if (c_.entry_count > 0) file_->Seek(c_.payload_start);
+  if (c_.entry_count > 0) file->Seek(c_.payload_start);
   view_.SetBarMax(Bar::kFiles, c_.entry_count);
   view_.SetBarMin(Bar::kFiles, 0);
   view_.SetBarPosition(Bar::kFiles, 0);
 
-  payload::EntryWalk walk(*file_, c_.payload_start, c_.entry_count, payload_end);
-  while (walk.more()) {
+  // This thread walks the headers, decides and tells; the workers inflate, write and check. The
+  // walk runs ahead of the results by at most `ahead` entries, which are taken in entry order.
+  const size_t ahead = workers_ ? 2 * static_cast<size_t>(workers_->Count()) : 1;
+  payload::EntryWalk walk(*file, c_.payload_start, c_.entry_count, payload_end);
+  while (walk.more() || !in_flight_.empty()) {
+    if (!walk.more() || in_flight_.size() >= ahead) {
+      TakeOldest();
+      continue;
+    }
     Pump();
     std::optional<payload::EntryPlace> place;
     try {
@@ -172,24 +352,21 @@ void Extraction::Run() {
     } catch (const std::exception&) {
       // The header could not be read: the walk stopped there.
     }
-    if (!place) break;
-    try {
-      const Outcome outcome = Entry(*place);
-      if (!outcome.installed) failures_.files.push_back(outcome.destination);
-    } catch (const std::exception&) {
-      // Any failure, std::bad_alloc for the buffer included, ends this entry only, before the
-      // bar moves.
-      failures_.files.push_back(Destination(place->header.stored_path));
-      continue;
-    }
-    view_.SetBarPosition(Bar::kFiles, place->index);
-    Pump();
+    if (!place) continue;
+    auto entry = std::make_unique<InFlight>();
+    entry->destination = Destination(place->header.stored_path);
+    entry->place = std::move(*place);
+    // Two entries for one file land in entry order: the earlier one is finished first.
+    while (std::any_of(in_flight_.begin(), in_flight_.end(), [&](const std::unique_ptr<InFlight>& e) {
+      return SamePath(e->destination, entry->destination);
+    }))
+      TakeOldest();
+    in_flight_.push_back(std::move(entry));
+    Dispatch(*in_flight_.back());
   }
   TellStop(walk);
-  file_.reset();
+  file.reset();
   scratch_.reset();
-  compressed_.reset();
-  compressed_capacity_ = 0;
 
   view_.SetStatusText(StatusLine::kFiles, "");
   view_.RepaintWindow();

@@ -8,26 +8,36 @@
 #include "install/context.h"
 #include "install/destination.h"
 #include "install/failures.h"
+#include "payload/inflate.h"
 #include "platform/platform.h"
 
 namespace install {
 
-// Compressed bytes are read in chunks of this size straight into the entry's buffer...
-inline constexpr size_t kReadChunkBytes = 256 * 1024;
+// Compressed bytes are read in chunks of this size, each inflated before the next is read...
+inline constexpr size_t kReadChunkBytes = payload::EntryScratch::kEntryInputBytes;
 // ...and pending messages are handled whenever this much time has passed since the last time,
 // looked at after every such read and, inside an entry, after every chunk inflated (1 MiB) and
 // every check read: a chunk takes a few milliseconds, so the window answers within 25 ms.
 inline constexpr int kPumpIntervalMs = 20;
+// With worker threads, the window's thread waits for them this long at a time between messages.
+inline constexpr int kWaitSliceMs = 10;
 
-// Runs from the page switch to "Finished". An entry that cannot be read, written or verified
-// ends that entry only and is named in `failures.files` by its destination, as is one whose
-// destination is the installer's own file (SamePath), which is never written; from an entry whose
-// header cannot be read, or whose stored path breaks the stored-path rule, on, the entries are
-// named in `failures.unread_first/last` and nothing more is written. No entry is read past the
-// start of the trailer; when the last counted entry does not end there, `failures.damaged_after`
-// is the entry count. Throws
-// cw::Error (cw::IoError) when the installer file cannot be opened, sized or positioned at the
-// payload start; the file is closed and the status line is not set to "Finished".
+// Runs from the page switch to "Finished". The window's thread walks the entries in order and
+// decides where each goes; with the platform's workers, they inflate, write and read back the
+// entries meanwhile (a segmented entry's segments each on its own), while this thread handles
+// messages; results are taken in entry order, so the bar, the failure report and the record are
+// the same whoever finishes first, and two entries for one file land in entry order. Each entry
+// holds at most a chunk of its compressed bytes and of its inflated bytes in memory at a time.
+// An entry that cannot be read, written or verified, or whose segment table does not match its
+// stream (nothing is written from an unsound table), ends that entry only and is named in
+// `failures.files` by its destination, as is one whose destination is the installer's own file
+// (SamePath), which is never written; from an entry whose header cannot be read, or whose
+// stored path breaks the stored-path rule, on, the entries are named in
+// `failures.unread_first/last` and nothing more is written. No entry is read past the start of
+// the trailer; when the last counted entry does not end there, `failures.damaged_after` is the
+// entry count. Throws cw::Error (cw::IoError) when the installer file cannot be opened, sized or
+// positioned at the payload start; the file is closed and the status line is not set to
+// "Finished".
 void RunExtraction(Context& context, Failures& failures);
 
 }  // namespace install

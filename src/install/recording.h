@@ -42,7 +42,8 @@ struct RecordingPlatform {
   RecordingPlatform(platform::Platform& inner, Record& record)
       : files(inner.files, record),
         shell(inner.shell, record),
-        view{files, inner.system, inner.clock, inner.registry, inner.ini, shell, inner.processes} {}
+        view{files, inner.system, inner.clock, inner.registry, inner.ini, shell, inner.processes,
+             inner.workers} {}
   RecordingPlatform(const RecordingPlatform&) = delete;
   RecordingPlatform& operator=(const RecordingPlatform&) = delete;
 

@@ -14,6 +14,32 @@
 namespace payload {
 namespace {
 
+// The one-table-look-up-per-byte CRC-32 (1 KiB of table, made on first use): the stub carries
+// it rather than zlib's several-bytes-a-step routine and its 4 KiB of tables, as the folding
+// below does the bulk where the processor can.
+struct ByteTable {
+  uint32_t entry[256];
+};
+const ByteTable& TheByteTable() {
+  static const ByteTable table = [] {
+    ByteTable t;
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t.entry[n] = c;
+    }
+    return t;
+  }();
+  return table;
+}
+
+uint32_t ByBytes(uint32_t running, const uint8_t* p, size_t n) {
+  const ByteTable& table = TheByteTable();
+  uint32_t c = ~running;
+  while (n--) c = table.entry[(c ^ *p++) & 0xFF] ^ (c >> 8);
+  return ~c;
+}
+
 #ifdef CW_CRC_FOLDING
 // Whether the processor has carry-less multiplication (PCLMULQDQ) and SSE2.
 bool CanFold() {
@@ -26,7 +52,8 @@ bool CanFold() {
 
 // The CRC-32 by folding: the data, 16 bytes at a time, are multiplied down (carry-less, modulo
 // the polynomial) into one 16-byte remainder whose CRC is the CRC of everything folded so far;
-// zlib finishes it and the last 0 to 15 bytes. `n` is at least 32. Several times zlib's speed.
+// the byte table finishes it and the last 0 to 15 bytes. `n` is at least 32. Several times
+// zlib's speed.
 // 32-bit Windows promises only 4-byte stack alignment to the window procedures this runs under,
 // so the function aligns its own stack for the 16-byte values it keeps there.
 __attribute__((target("pclmul,sse2"), force_align_arg_pointer)) uint32_t Fold(
@@ -48,18 +75,18 @@ __attribute__((target("pclmul,sse2"), force_align_arg_pointer)) uint32_t Fold(
   }
   alignas(16) uint8_t remainder[16];
   _mm_store_si128(reinterpret_cast<__m128i*>(remainder), x);
-  const uint32_t folded = static_cast<uint32_t>(crc32_z(0xFFFFFFFFu, remainder, 16));
-  return static_cast<uint32_t>(crc32_z(folded, p, n));
+  const uint32_t folded = ByBytes(0xFFFFFFFFu, remainder, 16);
+  return ByBytes(folded, p, n);
 }
 #endif
 
 // The same value as the one-table-look-up-per-byte definition: folded where the processor can,
-// else zlib's own routine (several bytes per step, already linked for the inflater).
+// else byte by byte.
 inline uint32_t Update(uint32_t running, const uint8_t* p, size_t n) {
 #ifdef CW_CRC_FOLDING
   if (n >= 64 && CanFold()) return Fold(running, p, n);
 #endif
-  return static_cast<uint32_t>(crc32_z(running, p, n));
+  return ByBytes(running, p, n);
 }
 
 }  // namespace
@@ -78,8 +105,16 @@ uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path, 
 }
 
 uint32_t Crc32(const void* data, size_t size, uint32_t running) {
-  if (size == 0) return running;  // zlib would restart at 0 for a null pointer
+  if (size == 0) return running;
   return Update(running, static_cast<const uint8_t*>(data), size);
+}
+
+uint32_t Crc32Combine(uint32_t first, uint32_t second, uint32_t second_size) {
+  return static_cast<uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(second_size)));
+}
+
+uint32_t Adler32Combine(uint32_t first, uint32_t second, uint32_t second_size) {
+  return static_cast<uint32_t>(adler32_combine(first, second, static_cast<z_off_t>(second_size)));
 }
 
 }  // namespace payload

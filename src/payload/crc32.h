@@ -24,4 +24,10 @@ uint32_t ComputeFileCRC32(platform::FileSystem& files, const std::string& path, 
 // crc32(running, data, size). Never fails.
 uint32_t Crc32(const void* data, size_t size, uint32_t running = 0);
 
+// The CRC-32 of two byte runs one after the other, from the CRC-32 of each and the second's
+// length in bytes (below 2 GiB); zlib's crc32_combine. Never fails.
+uint32_t Crc32Combine(uint32_t first, uint32_t second, uint32_t second_size);
+// The same for Adler-32 (zlib's adler32_combine).
+uint32_t Adler32Combine(uint32_t first, uint32_t second, uint32_t second_size);
+
 }  // namespace payload

@@ -9,22 +9,34 @@
 #include <string>
 #include <vector>
 
+#include "payload/segments.h"
 #include "platform/platform.h"
 
 namespace payload {
 
 // Scratch memory that InflateEntryToFile passes the inflated chunks and its check's reads
-// through: kEntryScratchBytes bytes, never holding anything from one call to the next. A caller
-// that installs many entries keeps one, so that each entry does not get (and fault in) a fresh
-// block from the system. The constructor throws std::bad_alloc.
+// through (kEntryScratchBytes bytes), and, reading from the installer file, the compressed chunks
+// (kEntryInputBytes bytes), never holding anything from one call to the next. A caller that
+// installs many entries keeps one, so that each entry does not get (and fault in) fresh blocks
+// from the system. The constructor throws std::bad_alloc.
 class EntryScratch {
  public:
-  EntryScratch() : bytes_(new uint8_t[kEntryScratchBytes]) {}
+  EntryScratch() : bytes_(new uint8_t[kEntryScratchBytes]), input_(new uint8_t[kEntryInputBytes]) {}
   uint8_t* data() { return bytes_.get(); }
+  uint8_t* input() { return input_.get(); }
   static constexpr size_t kEntryScratchBytes = 1024 * 1024;
+  static constexpr size_t kEntryInputBytes = 256 * 1024;
 
  private:
   std::unique_ptr<uint8_t[]> bytes_;
+  std::unique_ptr<uint8_t[]> input_;
+};
+
+// Where an entry's zlib stream lies: `size` bytes from `offset` in `file` (the installer).
+struct StreamSource {
+  platform::File& file;
+  uint64_t offset = 0;
+  uint32_t size = 0;
 };
 
 // Called between chunks while an entry is inflated and while its file is read back for the
@@ -47,6 +59,38 @@ bool InflateEntryToFile(platform::FileSystem& files, const uint8_t* compressed, 
                         uint32_t uncompressed_size, uint32_t stored_crc,
                         const std::string& destination, EntryScratch& scratch,
                         const BetweenChunks& between_chunks = {});
+// The same, reading the stream from `source` in chunks of EntryScratch::kEntryInputBytes (through
+// ReadExact) as it is inflated: no more than one chunk of it is ever in memory, and nothing after
+// the bytes that make the file is read. `between_chunks` also runs after each chunk read. A
+// failure to read `source` (cw::IoError "Read beyond end of file", or what the file throws) reaches
+// the caller, the destination closed with what was written so far.
+bool InflateEntryToFile(platform::FileSystem& files, const StreamSource& source,
+                        uint32_t uncompressed_size, uint32_t stored_crc,
+                        const std::string& destination, EntryScratch& scratch,
+                        const BetweenChunks& between_chunks = {});
+
+// What one segment of a segmented stream (segments.h) gave.
+struct SegmentResult {
+  bool sound = false;         // it inflated exactly as the table says (below)
+  uint32_t crc = 0;           // CRC-32 of its inflated bytes
+  uint32_t adler = 1;         // Adler-32 of its inflated bytes
+  uint32_t stored_adler = 0;  // the last segment only: the stream's own Adler-32 (its last 4 bytes)
+};
+
+// Where a segment's inflated bytes go: `size` bytes at `data`, `offset` bytes into the file.
+using WriteAt = std::function<void(uint64_t offset, const uint8_t* data, size_t size)>;
+
+// Inflates `segment` of the zlib stream at `source` on its own, with a fresh raw inflater, reading
+// its compressed bytes in chunks through `scratch` and handing each inflated chunk to `write_at`.
+// Sound when, for the first segment, the stream's two-byte zlib header is valid (deflate, window
+// up to 32 KiB, no preset dictionary); its compressed bytes, all and no more, inflate to exactly
+// its size without reaching back before it; a segment before the last ends there at the end of a
+// block, byte-aligned, with no final block seen; the last ends with the final block exactly at its
+// end. Stops at the first fault (not sound; what was handed on stays handed on). A failure to read
+// `source` and what `write_at` or `between_chunks` throw reach the caller.
+SegmentResult InflateSegment(const StreamSource& source, const Segment& segment, bool last,
+                             EntryScratch& scratch, const WriteAt& write_at,
+                             const BetweenChunks& between_chunks = {});
 
 // What a whole-entry check in memory found.
 enum class StreamCheck {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/workers.h"
 
 namespace platform {
 
@@ -230,6 +231,8 @@ struct Platform {
   IniFiles& ini;
   Shell& shell;
   Processes& processes;
+  // Threads the extraction inflates entries on; nullptr: everything on the calling thread.
+  Workers* workers = nullptr;
 };
 
 }  // namespace platform

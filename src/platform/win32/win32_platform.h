@@ -9,6 +9,7 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/system.h"
+#include "platform/win32/workers.h"
 
 namespace platform {
 
@@ -26,7 +27,10 @@ struct Win32Platform {
   Win32IniFiles ini;
   Win32Shell shell;
   Win32Processes processes;
-  Platform view{files, system, clock, registry, ini, shell, processes};
+  // On one processor the extraction runs on the window's thread alone.
+  Win32Workers workers{ExtractionWorkerCount()};
+  Platform view{files,     system, clock, registry, ini, shell, processes,
+                workers.Count() > 1 ? &workers : nullptr};
 };
 
 // Limits where DLLs are looked for to the system folder, so that a DLL planted beside the

@@ -783,8 +783,9 @@ TEST(Extraction, MessagesAreHandledInsideAnEntryWhileInflatingAndChecking) {
   e.fakes.files.on_transfer = [&](const std::string& path, size_t bytes) {
     e.fakes.clock.Advance(int64_t(bytes) * 10 / (1024 * 1024));
     if (path != kMainPath || bytes == 0) return;
-    // The installer file is opened first, the entry's file for its check second.
-    (e.fakes.files.open_reads == 2 ? checking : writing).Saw(e.fakes.clock.Peek());
+    // The installer file is opened for the walk, then for the entry's bytes, and the entry's
+    // file for its check last.
+    (e.fakes.files.open_reads == 3 ? checking : writing).Saw(e.fakes.clock.Peek());
   };
   std::vector<int64_t> pumps;
   e.view.on_messages = [&] { pumps.push_back(e.fakes.clock.Peek()); };
@@ -799,11 +800,13 @@ TEST(Extraction, MessagesAreHandledInsideAnEntryWhileInflatingAndChecking) {
   };
   EXPECT_GE(handled_within(writing), 2);
   EXPECT_GE(handled_within(checking), 2);
-  for (size_t i = 1; i < pumps.size(); ++i) EXPECT_LE(pumps[i] - pumps[i - 1], 25) << i;
+  // The interval, and at most one chunk's step (1 MiB, 10 ms here) past it.
+  for (size_t i = 1; i < pumps.size(); ++i)
+    EXPECT_LE(pumps[i] - pumps[i - 1], install::kPumpIntervalMs + 10) << i;
 }
 
 // Entries in turn larger and smaller than the one before: each is installed exactly, and the
-// memory held at once stays within the largest entry's compressed bytes and a small constant.
+// memory held at once stays within one chunk in and one out, whatever the entries' sizes.
 TEST(Extraction, OneEntryHeldAtATimeWhateverTheirSizes) {
   Engine e;
   const std::vector<PayloadFile> files = {{kMainPath, Noise(1 << 20, 1)},
@@ -825,8 +828,10 @@ TEST(Extraction, OneEntryHeldAtATimeWhateverTheirSizes) {
 
   EXPECT_TRUE(failures.empty());
   for (const PayloadFile& f : files) EXPECT_TRUE(e.fakes.files.ReadFile(f.stored_path) == f.content);
-  EXPECT_GE(peak, largest);
-  EXPECT_LE(peak, largest + payload::EntryScratch::kEntryScratchBytes + 256 * 1024);
+  // No entry is held whole: the chunks of one entry in and out, and zlib's state.
+  EXPECT_LT(peak, largest);
+  EXPECT_LE(peak, payload::EntryScratch::kEntryScratchBytes +
+                      payload::EntryScratch::kEntryInputBytes + 64 * 1024);
   EXPECT_LT(g_live_bytes, live_before + 64 * 1024);  // the buffers went with the run
 }
 

@@ -35,6 +35,7 @@ class RecordingView : public install::WizardView {
   // "window repaint".
   std::vector<std::string> paints;
   int message_calls = 0;
+  std::vector<int> file_bar_positions;  // every position the files bar was set to, in order
 
   const std::string& Status(install::StatusLine line) const { return status[int(line)]; }
   const BarState& BarOf(install::Bar bar) const { return bars[int(bar)]; }
@@ -53,7 +54,10 @@ class RecordingView : public install::WizardView {
   void RepaintWindow() override { paints.push_back("window repaint"); }
   void SetBarMin(install::Bar bar, int value) override { bars[int(bar)].min = value; }
   void SetBarMax(install::Bar bar, int value) override { bars[int(bar)].max = value; }
-  void SetBarPosition(install::Bar bar, int value) override { bars[int(bar)].position = value; }
+  void SetBarPosition(install::Bar bar, int value) override {
+    bars[int(bar)].position = value;
+    if (bar == install::Bar::kFiles) file_bar_positions.push_back(value);
+  }
   void HandlePendingMessages() override {
     ++message_calls;
     if (on_messages) on_messages();

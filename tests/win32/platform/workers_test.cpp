@@ -1,0 +1,124 @@
+// The extraction's worker threads for real: many tasks at once, each finishing whenever it does,
+// and a whole extraction run on them against real files.
+#include "platform/win32/workers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "install/extraction.h"
+#include "install/wizard_view.h"
+#include "payload/writer.h"
+#include "platform/win32/win32_platform.h"
+#include "profile/profile.h"
+#include "tests/win32/platform/test_support.h"
+
+namespace {
+
+TEST(Win32Workers, RunEveryTaskOnceAndSayWhenEachFinished) {
+  // Short tasks, so that workers often find the queue empty and race for the next one.
+  platform::Win32Workers workers(8);
+  EXPECT_EQ(workers.Count(), 8);
+  int inside = 0, most_inside = 0;  // tasks inside Exclusively at once
+  struct Counting : platform::Task {
+    platform::Win32Workers* workers;
+    int* inside;
+    int* most_inside;
+    int i = 0, runs = 0;
+    void Run() override {
+      if (i % 7 == 0) Sleep(1);
+      workers->Exclusively([&] {
+        *most_inside = std::max(*most_inside, ++*inside);
+        ++runs;
+        --*inside;
+      });
+    }
+  };
+  std::vector<Counting> tasks(4000);
+  for (int i = 0; i < 4000; ++i) {
+    if (i % 50 == 0) Sleep(1);
+    tasks[i].workers = &workers;
+    tasks[i].inside = &inside;
+    tasks[i].most_inside = &most_inside;
+    tasks[i].i = i;
+    workers.Submit(tasks[i]);
+  }
+  for (int i = 0; i < 4000; ++i) {
+    while (!workers.Wait(tasks[i], 10)) {
+    }
+    EXPECT_EQ(tasks[i].runs, 1) << i;
+  }
+  EXPECT_EQ(most_inside, 1);
+}
+
+class QuietView : public install::WizardView {
+ public:
+  std::string InstallFolder() const override { return folder; }
+  std::optional<profile::Language> ChosenLanguage() const override {
+    return profile::Language::kEnglish;
+  }
+  bool DesktopShortcutWanted() const override { return false; }
+  void ShowProgressPage() override {}
+  void SetStatusText(install::StatusLine, const std::string&) override {}
+  void RepaintStatus(install::StatusLine) override {}
+  void RepaintWindow() override {}
+  void SetBarMin(install::Bar, int) override {}
+  void SetBarMax(install::Bar, int) override {}
+  void SetBarPosition(install::Bar bar, int value) override {
+    if (bar == install::Bar::kFiles) positions.push_back(value);
+  }
+  void HandlePendingMessages() override { ++pumps; }
+  uintptr_t OwnerWindow() const override { return 0; }
+
+  std::string folder;
+  std::vector<int> positions;
+  int pumps = 0;
+};
+
+class OwnFile : public platform::Win32System {
+ public:
+  std::string ModuleFileName() override { return module; }
+  std::string module;
+};
+
+TEST(Win32Workers, ExtractionOnEightWorkersInstallsEveryEntry) {
+  cwtest::ScratchFolder scratch;
+  std::vector<payload::PlainEntry> entries;
+  for (int i = 0; i < 40; ++i) {
+    std::string content(1000 * i * i + 7, '\0');
+    uint32_t seed = i;
+    for (char& c : content) {
+      seed = seed * 1664525u + 1013904223u;
+      c = char('a' + (seed >> 24) % 5);
+    }
+    entries.push_back({scratch / ("f" + std::to_string(i) + ".dat"), content});
+  }
+  const std::vector<uint8_t> image(4096, 'M');
+  const std::vector<uint8_t> installer = payload::BuildInstaller(image, entries);
+  cwtest::WriteBytes(scratch / "setup.exe", std::string(installer.begin(), installer.end()));
+
+  platform::Win32Platform real;
+  OwnFile system;
+  system.module = scratch / "setup.exe";
+  platform::Win32Workers workers(8);
+  platform::Platform p{real.files, system, real.clock, real.registry, real.ini, real.shell,
+                       real.processes, &workers};
+  QuietView view;
+  view.folder = profile::kDefaultInstallFolder;  // every stored path as it is
+  for (int round = 0; round < 3; ++round) {
+    install::Context context{p, view, static_cast<int32_t>(entries.size()), 4096, {},
+                             installer.size() - payload::kTrailerSize};
+    install::Failures failures;
+    view.positions.clear();
+    install::RunExtraction(context, failures);
+    EXPECT_TRUE(failures.empty());
+    // Set to 0 before and after its range, then one step per entry, in entry order.
+    ASSERT_EQ(view.positions.size(), entries.size() + 2);
+    for (size_t i = 1; i < view.positions.size(); ++i) EXPECT_EQ(view.positions[i], int(i) - 1);
+    for (const payload::PlainEntry& e : entries)
+      EXPECT_EQ(cwtest::ReadBytes(e.stored_path), e.content) << e.stored_path;
+  }
+}
+
+}  // namespace
