@@ -55,6 +55,33 @@ def installer(files, count=None, other_folder=False, grow=None):
     return body + trailer(len(files) if count is None else count, len(image))
 
 
+def segmented(path, content, size, change=None):
+    """An entry of `content` as independently deflated segments of `size` bytes (full flushes),
+    its table in header bytes 260..519; `change(starts)` may alter the table's starts."""
+    z = zlib.compressobj(6)
+    stream = b""
+    starts = [2]
+    for at in range(0, len(content), size):
+        if at:
+            starts.append(len(stream))
+        last = at + size >= len(content)
+        stream += z.compress(content[at:at + size])
+        stream += z.flush(zlib.Z_FINISH if last else zlib.Z_FULL_FLUSH)
+    if change:
+        change(starts)
+    table = b"CWSG" + struct.pack("<II", size, len(starts))
+    table += b"".join(struct.pack("<I", k) for k in starts[1:])
+    h = bytearray(header(path, len(stream), len(content), zlib.crc32(content)))
+    h[260:260 + len(table)] = table
+    return bytes(h) + stream
+
+
+def with_entries(raw_entries):
+    """An installer of entries given as header and stream bytes."""
+    image = program_image()
+    return bytes(image) + b"".join(raw_entries) + trailer(len(raw_entries), len(image))
+
+
 DEMO = b"C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\"
 product = [(DEMO + b"Glimfold.exe", b"MZ main program" * 20),
            (DEMO + b"Iso\\disc.iso", bytes(range(256)) * 8),
@@ -99,6 +126,13 @@ seeds["extraction"] = {
     # An entry onto the installer's own file (the fake's), entries after it.
     # No entries counted, a payload start the file cannot be positioned at (from 2 GiB on).
     "none_far_start": installer(product, count=0)[:-348] + trailer(0, 0xFFFFFFF0),
+    # Segment tables: a sound one, one a byte off, one whose starts cross.
+    "segmented": with_entries([segmented(DEMO + b"Iso\\disc.iso", text * 3, 4096)]),
+    "segment_off": with_entries([segmented(DEMO + b"Iso\\disc.iso", text * 3, 4096,
+                                           lambda s: s.__setitem__(2, s[2] + 1))]),
+    "segments_cross": with_entries([segmented(DEMO + b"a.dat", text * 3, 4096,
+                                              lambda s: s.__setitem__(slice(1, 3), s[2:0:-1])),
+                                    segmented(DEMO + b"b.dat", text, 1000)]),
     "own_file": installer(product[:1] + [(b"C:\\Setup\\extractor.exe", b"MZ not the installer")]
                           + product[1:]),
 }

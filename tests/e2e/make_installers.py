@@ -26,10 +26,15 @@ DIR receives:
                the stored path of the entry left over
   tree.exe     the demo product with a folder tree under the default folder (subfolders, accents):
                tree/manifest.txt (UTF-8) lists every entry with its source beside it
+  segmented.exe  the demo product and segmented/big.iso (24 MB, which the packer writes as
+               independently deflated segments with their table); segmented.txt names its stored
+               path; segmented-damaged.exe the same with one segment's start in the table one byte
+               off (a table that does not match its stream)
 Exits non-zero with one line on the standard error when something is missing or malformed.
 """
 import argparse
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -206,6 +211,43 @@ def pack_tree(pack, stub, demo_manifest, out):
     os.replace(tree + ".part", tree)
 
 
+def pack_segmented(pack, stub, manifest, out):
+    """segmented.exe, segmented-damaged.exe and segmented.txt (see above)."""
+    folder = os.path.join(out, "segmented")
+    os.makedirs(folder, exist_ok=True)
+    source = os.path.join(folder, "big.iso")
+    rnd = random.Random(14)
+    text = b"Glimmerfold DEMO disc image, track %d. " * 50
+    with open(source, "wb") as f:
+        for k in range(24 * 256):  # 4 KiB pieces, half noise
+            f.write(rnd.randbytes(2048) + (text % tuple([k] * 50))[:2048])
+    stored = "C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Iso\\big.iso"
+    base = os.path.dirname(os.path.abspath(manifest))
+    lines = []
+    for line in open(manifest, encoding="utf-8-sig").read().splitlines():
+        if line.strip() and not line.startswith("#"):
+            path, src = line.split("\t", 1)
+            lines.append("%s\t%s" % (path, os.path.join(base, src)))
+    lines.append("%s\t%s" % (stored, source))
+    listing = os.path.join(folder, "manifest.txt")
+    with open(listing, "w", encoding="utf-8", newline="\r\n") as f:
+        f.write("\n".join(lines) + "\n")
+    installer = os.path.join(out, "segmented.exe")
+    run = subprocess.run([pack, "build", "--stub", stub, "--manifest", listing,
+                          "--out", installer + ".part"])
+    if run.returncode != 0:
+        fail("the packer failed on the segmented product (exit %d)" % run.returncode)
+    os.replace(installer + ".part", installer)
+    image = bytearray(open(installer, "rb").read())
+    at = [e for e in entries(bytes(image)) if e[1] == stored][0][0]
+    if image[at + 260:at + 264] != b"CWSG":
+        fail("the packer wrote no segment table for big.iso")
+    start, = struct.unpack_from("<I", image, at + 272 + 4)  # segment 2
+    struct.pack_into("<I", image, at + 272 + 4, start + 1)
+    write_atomically(os.path.join(out, "segmented-damaged.exe"), bytes(image))
+    write_atomically(os.path.join(out, "segmented.txt"), (stored + "\n").encode("utf-8"))
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--pack", required=True)
@@ -251,6 +293,7 @@ def main():
     write_atomically(os.path.join(a.out, "cut.txt"), lost.encode("utf-8"))
     damaged_installers(image, found, a.out)
     pack_tree(a.pack, a.stub, a.manifest, a.out)
+    pack_segmented(a.pack, a.stub, a.manifest, a.out)
     sign(a.stub, demo, a.out)
     grow(os.path.join(a.out, "signed.exe"), a.out)
     # What the Linux packer lists, for the Windows packer to match.

@@ -38,6 +38,7 @@ set(cw_e2e_scenarios
   "install.companion_running|Install.EndsARunningCompanionAndStartsItAgainFromTheSystemFolder|"
   "install.corrupt_entry|Install.CorruptedEntryIsToldAndTheRestInstalled|"
   "install.cut_short|Install.InstallerCutShortIsToldAndFinishes|"
+  "install.segmented|Install.SegmentedEntryInstallsAndOneWithADamagedTableIsTold|"
   "install.signed|Install.SignedDemoProduct|"
   "install.climbing_path|Install.StoredPathClimbingOutIsRefusedWithTheRestOfThePayload|"
   "install.left_over|Install.EntriesLeftOverAreToldAsDamage|"

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <new>
 #include <vector>
 
 #include "tests/e2e/driver/driver.h"
@@ -288,10 +289,16 @@ int main() {
     LARGE_INTEGER t0, t1;
     int entries = 0, bad = 0;
     uint32_t largest = 0;
+    // An entry too large for the big buffer in a 32-bit process leaves no reference (0 s).
     auto reference_run = [&](const wchar_t* folder) {
       LARGE_INTEGER r0, r1;
       QueryPerformanceCounter(&r0);
-      bad += ReferenceInstall(setup, folder, &entries, &largest);
+      try {
+        bad += ReferenceInstall(setup, folder, &entries, &largest);
+      } catch (const std::bad_alloc&) {
+        std::printf("reference inflater: out of memory for an entry held whole\n");
+        return 0.0;
+      }
       QueryPerformanceCounter(&r1);
       return Seconds(r0, r1);
     };

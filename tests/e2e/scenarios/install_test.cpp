@@ -73,6 +73,8 @@ std::string Narrow(const std::wstring& w) {
   return s;
 }
 
+bool AnyHolds(const std::vector<std::wstring>& texts, const std::wstring& part);
+
 // Drives the wizard through an installation; returns what any other window of the installer
 // told meanwhile (nothing on a clean run).
 std::vector<std::wstring> InstallThroughWizard(const std::wstring& installer, const Choices& c) {
@@ -318,6 +320,25 @@ TEST_F(Install, CorruptedEntryIsToldAndTheRestInstalled) {
   EXPECT_TRUE(named) << "the user must be told that " << Utf8(name) << " was not installed:"
                      << Joined(told);
   ExpectFiles(kDefaultFolder, corrupted);
+  ExpectRegistry(kDefaultFolder);
+}
+
+// An entry written as independently deflated segments with their table installs byte for byte
+// (its segments inflated on the workers); the same with one segment's start a byte off is told
+// as not installed, and the rest installs.
+TEST_F(Install, SegmentedEntryInstallsAndOneWithADamagedTableIsTold) {
+  const std::vector<std::wstring> note = FixtureNote(L"segmented.txt");
+  ASSERT_EQ(note.size(), 1u);
+  const std::wstring& big = note[0];
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"segmented.exe"), Choices{});
+  EXPECT_TRUE(told.empty()) << Joined(told);
+  ASSERT_TRUE(FileExists(big));
+  EXPECT_TRUE(ReadAll(big) == ReadAll(InstallerPath(L"segmented\\big.iso"))) << "differs";
+  ExpectFiles(kDefaultFolder);
+
+  told = InstallThroughWizard(InstallerPath(L"segmented-damaged.exe"), Choices{});
+  EXPECT_TRUE(AnyHolds(told, FileNamePart(big))) << "big.iso must be told: " << Joined(told);
+  ExpectFiles(kDefaultFolder);
   ExpectRegistry(kDefaultFolder);
 }
 
