@@ -39,14 +39,15 @@ for product in ${CW_BENCH_PRODUCTS:-50:200 1:400 1:1536:noise}; do
   for workers in ${CW_BENCH_WORKERS:-1 2 4 8}; do
     echo "-- $workers worker(s)"
     CARGOWRIGHTER_WORKERS=$workers "$root/scripts/wine-run.sh" "$out/wine" "$bench" \
-      "$out/setup-$name.exe" | tee "$out/run.txt" || true
+      "$out/setup-$name.exe" | tr -d '\r' | tee "$out/run.txt" || true
     pick() { sed -n "s/$1/\\1/p" "$out/run.txt" | head -1; }
     printf '%-22s %7s %11ss %9ss %9s %8sMB %7sms\n' "$name" "$workers" \
-      "$(pick '.*installer extraction.*: \([0-9.]*\) s$')" \
+      "$(pick '^installer extraction[^:]*: \([0-9.]*\) s$')" \
       "$(pick '.*mean \([0-9.]*\) s.*')" \
-      "$(pick 'ratio extraction \/ reference: \([0-9.]*\)')" \
-      "$(pick 'installer peak working set: \([0-9.]*\) MB.*')" \
-      "$(pick '.*longest wait[^0-9]*\([0-9]*\) ms.*')" >> "$table"
+      "$(pick '^ratio extraction \/ reference: \([0-9.a-z]*\)$')" \
+      "$(pick '^installer peak working set: \([0-9.]*\) MB.*')" \
+      "$(pick '^longest wait of the window over the whole installation[^:]*: \([0-9]*\) ms.*')" \
+      >> "$table"
   done
   rm -f "$out/setup-$name.exe"
 done

@@ -41,7 +41,7 @@ struct InFlight;
 // (and `segment`), which the window thread reads once the job finished. Never throws.
 struct Job final : platform::Task {
   JobKind kind = JobKind::kWhole;
-  const InFlight* entry = nullptr;
+  InFlight* entry = nullptr;
   platform::FileSystem* files = nullptr;
   const std::string* module = nullptr;  // the installer file
   payload::Segment part;                // kSegment
@@ -76,6 +76,9 @@ void Job::Do(const payload::BetweenChunks& between) {
     if (!shared) own = std::make_unique<payload::EntryScratch>();
     payload::EntryScratch& scratch = shared ? *shared : *own;
     if (kind == JobKind::kCheck) {
+      // Every segment has been written: the file is closed here, off the window's thread
+      // (closing a large file can take a while), before it is read back.
+      entry->out.reset();
       const bool same =
           payload::ComputeFileCRC32(*files, entry->destination, scratch.data(),
                                     payload::EntryScratch::kEntryScratchBytes, between) ==
@@ -242,8 +245,6 @@ void Extraction::Dispatch(InFlight& entry) {
 }
 
 Fate Extraction::SegmentsFate(InFlight& entry) {
-  // Every job has finished: the file is closed before it is read back.
-  entry.out.reset();
   const payload::EntryHeader& h = entry.place.header;
   uint32_t crc = 0, adler = 1;
   for (const std::unique_ptr<Job>& job : entry.jobs) {
@@ -252,7 +253,7 @@ Fate Extraction::SegmentsFate(InFlight& entry) {
     adler = payload::Adler32Combine(adler, job->segment.adler, job->part.uncompressed_size);
   }
   if (adler != entry.jobs.back()->segment.stored_adler || crc != h.stored_crc)
-    return Fate::kNotInstalled;
+    return Fate::kNotInstalled;  // the file closes as the entry goes
   // The file as it lies on disk, read back whole, as for any entry.
   Job& check = AddJob(entry, JobKind::kCheck);
   Submit(check);

@@ -78,3 +78,18 @@ add_test(NAME e2e.signed.still_verifies
   COMMAND osslsigncode verify -CAfile "${CW_E2E_DIR}/signing/cert.pem" -in "${CW_E2E_DIR}/signed.exe")
 set_tests_properties(e2e.signed.still_verifies PROPERTIES FIXTURES_REQUIRED e2e_installers
   DEPENDS e2e.install.signed)
+
+# An entry above 1 GB whose stream is stored: made in the build folder for the one scenario that
+# installs it, removed again after it.
+add_test(NAME e2e.huge.make
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/make_huge.py"
+    --pack "${CW_E2E_BIN}/cargowrighter-pack" --stub "${CW_E2E_BIN}/extractor.exe" --out "${CW_E2E_DIR}")
+set_tests_properties(e2e.huge.make PROPERTIES FIXTURES_SETUP e2e_huge FIXTURES_REQUIRED e2e_installers)
+cw_wine_test(NAME e2e.install.huge_stored PROGRAM tests/e2e/cw_e2e_tests.exe
+  ARGS --gtest_filter=Install.EntryAboveAGigabyteInstallsWithinTheMemoryBound
+  ENV CW_E2E_DIR=${CW_E2E_DIR} CW_DEMO_MANIFEST=${cw_e2e_manifest} CW_OWN_DISPLAY=1)
+set_tests_properties(e2e.install.huge_stored PROPERTIES
+  FIXTURES_REQUIRED "wine_display;wine_template;e2e_installers;e2e_huge")
+add_test(NAME e2e.huge.clean
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_CURRENT_LIST_DIR}/make_huge.py" --clean --out "${CW_E2E_DIR}")
+set_tests_properties(e2e.huge.clean PROPERTIES FIXTURES_CLEANUP e2e_huge)

@@ -1,7 +1,9 @@
 // Installations of the demo product, driven through the wizard, then checked on the machine:
 // files byte for byte, uninstall entry, Run key, settings file, shortcuts, companion programs.
 #include <windows.h>
+
 #include <objbase.h>
+#include <psapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
@@ -76,8 +78,10 @@ std::string Narrow(const std::wstring& w) {
 bool AnyHolds(const std::vector<std::wstring>& texts, const std::wstring& part);
 
 // Drives the wizard through an installation; returns what any other window of the installer
-// told meanwhile (nothing on a clean run).
-std::vector<std::wstring> InstallThroughWizard(const std::wstring& installer, const Choices& c) {
+// told meanwhile (nothing on a clean run). `peak_working_set`, when given, receives the
+// installer's peak working set in bytes, read at the completion dialog.
+std::vector<std::wstring> InstallThroughWizard(const std::wstring& installer, const Choices& c,
+                                               size_t* peak_working_set = nullptr) {
   const LangTexts& t = TextsOf(c.lang);
   Session s(installer);
   s.WalkToFolderPage(c.lang);
@@ -95,6 +99,13 @@ std::vector<std::wstring> InstallThroughWizard(const std::wstring& installer, co
   if (c.shots) SaveArtifact(s.main(), std::wstring(t.tag) + L"-5-progress.png");
   std::vector<std::wstring> told;
   HWND done = s.WaitCompletion(&told);
+  if (peak_working_set) {
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    if (!GetProcessMemoryInfo(s.process().Handle(), &pmc, sizeof pmc))
+      throw DriverError("the installer's memory cannot be read");
+    *peak_working_set = pmc.PeakWorkingSetSize;
+  }
   if (c.shots) SaveArtifact(done, std::wstring(t.tag) + L"-dialog-finish.png");
   Click(FindChild(done, L"Ok", L"Button"));
   s.process().WaitExit(kStepMs, "the installer to end after Ok");
@@ -340,6 +351,38 @@ TEST_F(Install, SegmentedEntryInstallsAndOneWithADamagedTableIsTold) {
   EXPECT_TRUE(AnyHolds(told, FileNamePart(big))) << "big.iso must be told: " << Joined(told);
   ExpectFiles(kDefaultFolder);
   ExpectRegistry(kDefaultFolder);
+}
+
+// Two files the same byte for byte, read in pieces (a 32-bit process cannot hold them whole).
+bool SameBytes(const std::wstring& a, const std::wstring& b) {
+  HANDLE fa = CreateFileW(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE fb = CreateFileW(b.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  bool same = fa != INVALID_HANDLE_VALUE && fb != INVALID_HANDLE_VALUE;
+  std::vector<char> pa(1 << 20), pb(1 << 20);
+  while (same) {
+    DWORD na = 0, nb = 0;
+    same = ReadFile(fa, pa.data(), DWORD(pa.size()), &na, nullptr) &&
+           ReadFile(fb, pb.data(), DWORD(pb.size()), &nb, nullptr) && na == nb &&
+           std::equal(pa.begin(), pa.begin() + na, pb.begin());
+    if (na == 0) break;
+  }
+  if (fa != INVALID_HANDLE_VALUE) CloseHandle(fa);
+  if (fb != INVALID_HANDLE_VALUE) CloseHandle(fb);
+  return same;
+}
+
+// An entry above 1 GB (stored, level 0) installs byte for byte, the installer's working set
+// staying within 64 MB: no entry is ever held whole.
+TEST_F(Install, EntryAboveAGigabyteInstallsWithinTheMemoryBound) {
+  const std::vector<std::wstring> note = FixtureNote(L"huge.txt");
+  ASSERT_EQ(note.size(), 1u);
+  size_t peak = 0;
+  std::vector<std::wstring> told =
+      InstallThroughWizard(InstallerPath(L"huge.exe"), Choices{}, &peak);
+  EXPECT_TRUE(told.empty()) << Joined(told);
+  EXPECT_TRUE(SameBytes(note[0], InstallerPath(L"huge\\big.bin"))) << "differs from its source";
+  EXPECT_LE(peak, size_t{64} << 20) << "peak working set " << peak << " bytes";
+  DeleteFileW(note[0].c_str());  // 1.1 GB less in the prefix
 }
 
 TEST_F(Install, InstallerCutShortIsToldAndFinishes) {
