@@ -1,6 +1,8 @@
 #include "tools/pack/temporary_output.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,34 @@ extern "C" void RemoveTemporaryAndDie(int signal) {
   std::raise(signal);
 }
 
+// Holds SIGINT and SIGTERM back while alive: one that arrives between the file's creation and its
+// name reaching the handler would otherwise end the process and leave the file behind. A held
+// signal is taken when the previous mask returns, with the handler in place.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGINT);
+    sigaddset(&held, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~InterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+void Handle(int signal) {
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporaryAndDie;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 TemporaryOutput::TemporaryOutput(const std::string& out) : out_(out) {
@@ -35,12 +65,16 @@ TemporaryOutput::TemporaryOutput(const std::string& out) : out_(out) {
   std::string pattern = (folder / ("." + target.filename().string() + ".cwpack-XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) throw PackError("cannot create the output in " + folder.string() + ": " + Reason());
-  path_ = name.data();
-  if (path_.size() < sizeof g_temporary) std::memcpy(g_temporary, path_.c_str(), path_.size() + 1);
-  std::signal(SIGINT, RemoveTemporaryAndDie);
-  std::signal(SIGTERM, RemoveTemporaryAndDie);
+  int fd;
+  {
+    InterruptsHeld held;
+    Handle(SIGINT);
+    Handle(SIGTERM);
+    fd = ::mkstemp(name.data());
+    if (fd < 0) throw PackError("cannot create the output in " + folder.string() + ": " + Reason());
+    path_ = name.data();
+    if (path_.size() < sizeof g_temporary) std::memcpy(g_temporary, path_.c_str(), path_.size() + 1);
+  }
   mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);

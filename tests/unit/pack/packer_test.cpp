@@ -1,11 +1,14 @@
 // The packer run as a program: what it writes is read back by an independent reader of the
 // layout (Python's zlib) and by its own verify; every refusal leaves no output behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -316,32 +319,46 @@ std::string Noise(size_t n) {
 }
 
 // Interrupted in the middle of a build (SIGINT, SIGTERM), the packer removes its temporary output.
+// Its progress line goes to a terminal whose output is suspended (as Ctrl+S does), so the packer
+// stops at its first progress line with the temporary output open and cannot finish before the
+// signal, however busy the machine.
 TEST(Packer, InterruptLeavesNothingBehind) {
   for (int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
     Sandbox box;
     box.Write("stub.exe", Stub(5000, 4));
-    box.Write("noise.bin", Noise(32u << 20));  // a second or more at level 9 on one thread
+    box.Write("noise.bin", Noise(16u << 20));  // enough for a progress line
     box.Write("m.txt", "C:\\P\\noise.bin\tnoise.bin\n");
     fs::create_directories(box.Path("out"));
+    int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(screen, 0);
+    ASSERT_EQ(tcflow(screen, TCOOFF), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      if (chdir(box.root.c_str()) != 0) _exit(99);
+      if (chdir(box.root.c_str()) != 0 || dup2(screen, 2) < 0) _exit(99);
       execl(CW_PACK_EXE, CW_PACK_EXE, "build", "--stub", "stub.exe", "--manifest", "m.txt", "--out",
-            "out/setup.exe", "--level", "9", "--jobs", "1", static_cast<char*>(nullptr));
+            "out/setup.exe", static_cast<char*>(nullptr));
       _exit(98);
     }
-    // The temporary output exists once the stub is copied; the noise takes seconds more.
+    // Once the temporary output is there, an interrupt finds the packer ready to remove it.
     int status = 0;
     bool started = false;
     while (!started && waitpid(pid, &status, WNOHANG) == 0) {
       started = !fs::is_empty(box.Path("out"));
       if (!started) usleep(2000);
     }
-    ASSERT_TRUE(started) << "the packer ended before its output appeared";
-    kill(pid, signal);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (started) {
+      kill(pid, signal);
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
+    close(screen);
+    close(terminal);
+    ASSERT_TRUE(started) << "the packer ended before its output appeared, status " << status;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
     EXPECT_TRUE(fs::is_empty(box.Path("out")));
   }
