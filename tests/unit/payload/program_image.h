@@ -7,12 +7,15 @@
 
 namespace programimage {
 
+// Little-endian fields, written through replace() so the string's bounds are known at every write.
 inline void PutU16(std::string& s, size_t at, uint16_t v) {
-  s[at] = char(v & 0xFF);
-  s[at + 1] = char(v >> 8);
+  const char bytes[2] = {char(v & 0xFF), char(v >> 8)};
+  s.replace(at, 2, bytes, 2);
 }
 inline void PutU32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = char((v >> (8 * i)) & 0xFF);
+  char bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = char((v >> (8 * i)) & 0xFF);
+  s.replace(at, 4, bytes, 4);
 }
 
 // `size` bytes whose PE headers end the image at `size`: 512 bytes of headers (an "MZ" header

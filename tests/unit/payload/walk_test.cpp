@@ -125,7 +125,9 @@ TEST(EntryWalk, StopsWithTheReasonAndTheEntry) {
     const bool refused =
         c.stop == payload::WalkStop::kUnsoundPath || c.stop == payload::WalkStop::kDataPastTrailer;
     ASSERT_EQ(walk.refused().has_value(), refused);
-    if (refused) EXPECT_EQ(walk.refused()->index, c.stopped_at);
+    if (refused) {
+      EXPECT_EQ(walk.refused()->index, c.stopped_at);
+    }
   }
 }
 

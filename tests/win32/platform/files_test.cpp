@@ -344,7 +344,9 @@ TEST_F(Win32FileSystemTest, RemovalsDueAtTheNextStartAreListedAndCancelled) {
   for (size_t i = 0; i + 1 < strings.size(); i += 2) EXPECT_FALSE(strings[i].empty()) << i;
 
   EXPECT_TRUE(files_.CancelRemovalAtRestart(other));
-  if (before == 0) EXPECT_TRUE(pending.Strings().empty()) << "the value goes with the last";
+  if (before == 0) {
+    EXPECT_TRUE(pending.Strings().empty()) << "the value goes with the last";
+  }
 }
 
 // A read-only, hidden or system file or folder is removed, now or at the next start (the
