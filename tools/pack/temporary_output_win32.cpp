@@ -15,13 +15,30 @@ namespace fs = std::filesystem;
 
 // The temporary output while it exists, for the console control handler (another thread).
 wchar_t g_temporary[32768];
+// Held while the file is created and its name copied, so a Ctrl+C in between waits for the name
+// instead of ending the process with the file left behind.
+SRWLOCK g_creating = SRWLOCK_INIT;
 
 // Ctrl+C, Ctrl+Break, closing the console: the file is marked for deletion (it was opened to allow
 // that) and goes when the process ends, which the next handler (the system's) does.
 BOOL WINAPI RemoveTemporaryAndDie(DWORD) {
+  AcquireSRWLockExclusive(&g_creating);
   if (g_temporary[0]) DeleteFileW(g_temporary);
+  ReleaseSRWLockExclusive(&g_creating);
   return FALSE;
 }
+
+class Creating {
+ public:
+  Creating() {
+    static bool handler = SetConsoleCtrlHandler(RemoveTemporaryAndDie, TRUE);
+    (void)handler;
+    AcquireSRWLockExclusive(&g_creating);
+  }
+  ~Creating() { ReleaseSRWLockExclusive(&g_creating); }
+  Creating(const Creating&) = delete;
+  Creating& operator=(const Creating&) = delete;
+};
 
 void Remember(const fs::path& path) {
   const std::wstring& w = path.native();
@@ -29,8 +46,6 @@ void Remember(const fs::path& path) {
     w.copy(g_temporary, w.size());
     g_temporary[w.size()] = L'\0';
   }
-  static bool handler = SetConsoleCtrlHandler(RemoveTemporaryAndDie, TRUE);
-  (void)handler;
 }
 
 }  // namespace
@@ -43,20 +58,23 @@ TemporaryOutput::TemporaryOutput(const std::string& out) : out_(out) {
   if (folder.empty()) folder = ".";
   HANDLE handle = INVALID_HANDLE_VALUE;
   fs::path name;
-  for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
-    wchar_t suffix[32];
-    swprintf(suffix, 32, L".cwpack-%06lX",
-             static_cast<unsigned long>((GetCurrentProcessId() * 7919u + GetTickCount() + attempt) &
-                                        0xFFFFFF));
-    name = folder / (L"." + target.filename().native() + suffix);
-    handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE &&
-        (GetLastError() != ERROR_FILE_EXISTS || attempt >= 1000))
-      throw PackError("cannot create the output in " + Utf8Path(folder) + ": " + SystemReason());
+  {
+    Creating creating;
+    for (unsigned attempt = 0; handle == INVALID_HANDLE_VALUE; ++attempt) {
+      wchar_t suffix[32];
+      swprintf(suffix, 32, L".cwpack-%06lX",
+               static_cast<unsigned long>((GetCurrentProcessId() * 7919u + GetTickCount() + attempt) &
+                                          0xFFFFFF));
+      name = folder / (L"." + target.filename().native() + suffix);
+      handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle == INVALID_HANDLE_VALUE &&
+          (GetLastError() != ERROR_FILE_EXISTS || attempt >= 1000))
+        throw PackError("cannot create the output in " + Utf8Path(folder) + ": " + SystemReason());
+    }
+    path_ = Utf8Path(name);
+    Remember(name);
   }
-  path_ = Utf8Path(name);
-  Remember(name);
   int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
   if (fd < 0) CloseHandle(handle);
   file_.reset(fd < 0 ? nullptr : _fdopen(fd, "wb"));
