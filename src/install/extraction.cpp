@@ -154,7 +154,8 @@ class Extraction {
   // Readies `job` and hands it to the workers, or runs it here and now, handling messages
   // between its chunks, when there are none.
   void Submit(Job& job);
-  // Waits for `job` to finish, handling messages every kWaitSliceMs meanwhile.
+  // Waits for `job` to finish, handling messages whenever kWaitSliceMs have passed since the
+  // last time.
   void Await(Job& job);
 
   // Readies the entry's destination and hands its work to the jobs, or decides its fate.
@@ -196,7 +197,17 @@ void Extraction::Submit(Job& job) {
 
 void Extraction::Await(Job& job) {
   if (!workers_) return;
-  while (!workers_->Wait(job, kWaitSliceMs)) Pump();
+  // The slices are counted from the last time messages were handled, not from the start of
+  // this wait: a segmented entry's jobs can each finish within a slice of the one before, and
+  // awaited one by one they would leave the window unanswered for all of them.
+  for (;;) {
+    const int64_t since = p_.clock.TickMs() - last_pump_;
+    if (since >= kWaitSliceMs) {
+      Pump();
+      continue;
+    }
+    if (workers_->Wait(job, static_cast<int>(kWaitSliceMs - since))) return;
+  }
 }
 
 Job& Extraction::AddJob(InFlight& entry, JobKind kind) {

@@ -1,7 +1,8 @@
 // Workers for native tests: queued tasks run on the calling thread, and only when one is waited
 // for, finishing in an order the test chooses: any of the `count` oldest unfinished tasks may
 // finish next (as on `count` threads), picked by a seeded generator. Every first wait for a task
-// times out, so that the caller's handling of messages between waits runs too.
+// times out, so that the caller's handling of messages between waits runs too, unless
+// `first_waits_time_out` says otherwise (tasks that each finish within a wait).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,8 @@ class FakeWorkers : public platform::Workers {
   uint32_t seed = 1;  // 0: the oldest task always finishes first
   std::vector<int> finished;  // queue places (from 0) in the order the tasks finished
   int exclusive_runs = 0;
+  bool first_waits_time_out = true;
+  std::function<void()> on_run;  // called as each task runs (a test moves its clock there)
 
   int Count() const override { return count; }
   void Submit(platform::Task& task) override {
@@ -30,7 +33,7 @@ class FakeWorkers : public platform::Workers {
   bool Wait(platform::Task& task, int) override {
     if (task.finished) return true;
     const size_t at = Find(task);
-    if (!waited_[at]) {
+    if (!waited_[at] && first_waits_time_out) {
       waited_[at] = true;
       return false;
     }
@@ -44,6 +47,7 @@ class FakeWorkers : public platform::Workers {
         seed = seed * 1103515245u + 12345u;
         next = running[(seed >> 16) % running.size()];
       }
+      if (on_run) on_run();
       tasks_[next]->Run();
       tasks_[next]->finished = true;
       done_[next] = true;

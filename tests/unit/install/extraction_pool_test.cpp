@@ -252,4 +252,36 @@ TEST(ExtractionSegments, ASoundTableInstallsAndEveryMismatchIsDamageTold) {
   }
 }
 
+TEST(ExtractionSegments, TheWindowAnswersWhileSegmentsFinishOneAfterAnother) {
+  // Each segment's job finishes a little within a wait slice of the one before: the window is
+  // still answered every slice, however many segments the entry has.
+  const std::string path = kFolder + "\\Iso\\disc.iso";
+  const std::string content = Bytes(60 * 1000, 9);
+  const SegmentedStream s = Segmented(content, 1000);
+  ASSERT_EQ(s.table.count(), 60u);
+  const BuiltInstaller b =
+      WithSegmented(path, content, s.bytes, payload::SerializeSegmentTable(s.table), Crc(content));
+  constexpr int64_t kJobMs = install::kWaitSliceMs * 3 / 4;
+  for (int count : {2, 8}) {
+    SCOPED_TRACE(count);
+    Engine e;
+    fake::FakeWorkers workers;
+    workers.count = count;
+    workers.first_waits_time_out = false;
+    workers.on_run = [&] { e.fakes.clock.Advance(kJobMs); };
+    e.platform.workers = &workers;
+    std::vector<int64_t> answered;
+    e.view.on_messages = [&] { answered.push_back(e.fakes.clock.Peek()); };
+    e.Install(b);
+    ASSERT_EQ(e.Run(), std::nullopt);
+    EXPECT_TRUE(e.failures.files.empty());
+    EXPECT_EQ(e.fakes.files.ReadFile(path), content);
+    int64_t longest = 0;
+    for (size_t i = 1; i < answered.size(); ++i)
+      longest = std::max(longest, answered[i] - answered[i - 1]);
+    // A slice, the job that ends it, and the clock's own steps.
+    EXPECT_LE(longest, install::kWaitSliceMs + kJobMs + 5);
+  }
+}
+
 }  // namespace
