@@ -267,6 +267,7 @@ TEST(ExtractionSegments, TheWindowAnswersWhileSegmentsFinishOneAfterAnother) {
     Engine e;
     fake::FakeWorkers workers;
     workers.count = count;
+    workers.seed = 0;  // in entry order, each within the wait for it
     workers.first_waits_time_out = false;
     workers.on_run = [&] { e.fakes.clock.Advance(kJobMs); };
     e.platform.workers = &workers;
