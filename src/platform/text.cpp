@@ -11,10 +11,6 @@ constexpr char16_t kHighControls[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char16_t FromByte(unsigned char byte) {
-  return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : char16_t{byte};
-}
-
 // The Windows-1252 byte of `unit`; -1 when it needs an escape (U+0081 too, as 0x81 starts one).
 int ToByte(char16_t unit) {
   if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return unit;
@@ -36,6 +32,10 @@ long EscapedUnit(std::string_view text, size_t at) {
 
 }  // namespace
 
+char16_t Windows1252Unit(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : char16_t{byte};
+}
+
 Utf16 ToUtf16(std::string_view text) {
   Utf16 out;
   out.reserve(text.size());
@@ -45,7 +45,7 @@ Utf16 ToUtf16(std::string_view text) {
       out += Utf16Unit(unit);
       at += kEscapeSize;
     } else {
-      out += Utf16Unit(FromByte(static_cast<unsigned char>(text[at])));
+      out += Utf16Unit(Windows1252Unit(static_cast<unsigned char>(text[at])));
       ++at;
     }
   }

@@ -31,6 +31,10 @@ using Utf16View = std::basic_string_view<Utf16Unit>;
 inline constexpr char kEscapeByte = '\x81';
 inline constexpr size_t kEscapeSize = 4;  // bytes
 
+// The Unicode character of Windows-1252 byte `byte`; each of the five unassigned bytes (0x81,
+// 0x8D, 0x8F, 0x90, 0x9D) reads as the C1 control of its own value, as Windows reads it.
+char16_t Windows1252Unit(unsigned char byte);
+
 // `text` in UTF-16, escapes unfolded. Never fails.
 Utf16 ToUtf16(std::string_view text);
 // `text` as program text; lossless (unpaired surrogates included). Never fails.

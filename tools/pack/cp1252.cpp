@@ -3,27 +3,26 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/text.h"
+
 namespace pack {
 namespace {
 
-// Code points of bytes 0x80 to 0x9F; 0 where the byte is unassigned.
-constexpr uint16_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 // The code point of byte `b`; an unassigned byte of 0x80 to 0x9F keeps its own value.
-uint32_t FromByte(unsigned char b) {
-  if (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] != 0) return kHigh[b - 0x80];
-  return b;
-}
+uint32_t FromByte(unsigned char b) { return platform::Windows1252Unit(b); }
 
+// One of the five bytes of 0x80 to 0x9F that Windows-1252 leaves without a character.
+bool Unassigned(unsigned char b) { return b >= 0x80 && b < 0xA0 && FromByte(b) == b; }
+
+// The byte of code point `cp`; none for U+0000 and for the C1 controls of the unassigned bytes,
+// which a stored path may not hold.
 std::optional<unsigned char> ToByte(uint32_t cp) {
   if (cp == 0) return std::nullopt;
   if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
-  for (int i = 0; i < 32; ++i)
-    if (kHigh[i] != 0 && kHigh[i] == cp) return static_cast<unsigned char>(0x80 + i);
+  for (int b = 0x80; b < 0xA0; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    if (!Unassigned(byte) && FromByte(byte) == cp) return byte;
+  }
   return std::nullopt;
 }
 
@@ -145,7 +144,7 @@ std::string EscapedCp1252(const std::string& bytes) {
   std::string out;
   for (char c : bytes) {
     auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0 && kHigh[b - 0x80] == 0)) {
+    if (b < 0x20 || b == 0x7F || Unassigned(b)) {
       AppendEscape(out, "\\x%02X", b);
     } else {
       AppendUtf8(out, FromByte(b));

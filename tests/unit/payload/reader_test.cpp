@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/payload/memory_file.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -15,28 +17,6 @@
 namespace {
 
 using payload::kTrailerSize;
-
-// An installer file in memory that records each read as (offset, bytes asked).
-class MemoryFile : public platform::File {
- public:
-  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  uint64_t Size() override { return bytes_.size(); }
-  void Seek(uint64_t offset) override { at_ = offset; }
-  size_t Read(void* buffer, size_t count) override {
-    reads.emplace_back(at_, count);
-    size_t n = at_ < bytes_.size() ? std::min<uint64_t>(count, bytes_.size() - at_) : 0;
-    std::memcpy(buffer, bytes_.data() + at_, n);
-    at_ += n;
-    return n;
-  }
-  void Write(const void*, size_t) override { throw cw::IoError("read only"); }
-
-  std::vector<std::pair<uint64_t, size_t>> reads;
-
- private:
-  std::string bytes_;
-  uint64_t at_ = 0;
-};
 
 void PutU32(std::string& s, size_t at, uint32_t v) {
   payload::WriteU32(reinterpret_cast<uint8_t*>(&s[at]), v);

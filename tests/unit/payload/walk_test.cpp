@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/payload/memory_file.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -11,24 +13,6 @@
 namespace {
 
 constexpr uint64_t kStart = 100;  // payload start: 100 bytes of something before it
-
-class MemoryFile : public platform::File {
- public:
-  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
-  uint64_t Size() override { return bytes_.size(); }
-  void Seek(uint64_t offset) override { at_ = offset; }
-  size_t Read(void* buffer, size_t count) override {
-    size_t n = at_ < bytes_.size() ? std::min<uint64_t>(count, bytes_.size() - at_) : 0;
-    std::memcpy(buffer, bytes_.data() + at_, n);
-    at_ += n;
-    return n;
-  }
-  void Write(const void*, size_t) override { throw cw::IoError("read only"); }
-
- private:
-  std::string bytes_;
-  uint64_t at_ = 0;
-};
 
 struct Entry {
   std::string path;
