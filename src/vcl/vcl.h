@@ -149,6 +149,7 @@ class Label : public Control {
   bool word_wrap = false;  // breaks its text into lines within its width
 };
 
+// kInfoIcon stays the last: the Windows backend keeps a slot for each picture up to it.
 enum class Picture { kNone, kAppIcon, kBanner, kLogo, kSide, kBackdrop, kInfoIcon };
 
 class Image : public Control {

@@ -22,7 +22,7 @@ Win32Backend::Impl::Impl(int dpi) {
 }
 
 Win32Backend::Impl::~Impl() {
-  for (auto& [c, p] : peers) const_cast<Control*>(c)->set_peer(nullptr);
+  for (auto& p : peers) p->control->set_peer(nullptr);
   for (HWND h : FormWindows()) DestroyWindow(h);
   peers.clear();
   if (app_window) DestroyWindow(app_window);
@@ -30,9 +30,35 @@ Win32Backend::Impl::~Impl() {
   if (com_initialized) CoUninitialize();
 }
 
+namespace {
+
+template <class Peers>
+auto Find(Peers& peers, const Control* c) {
+  return std::find_if(peers.begin(), peers.end(), [c](auto& p) { return p->control == c; });
+}
+
+}  // namespace
+
+win32::PeerBase* Win32Backend::Impl::PeerOf(const Control* c) const {
+  auto it = Find(peers, c);
+  return it == peers.end() ? nullptr : it->get();
+}
+
+void Win32Backend::Impl::Keep(std::unique_ptr<win32::PeerBase> peer) {
+  auto it = Find(peers, peer->control);
+  if (it == peers.end()) {
+    peers.push_back(std::move(peer));
+  } else {
+    *it = std::move(peer);
+  }
+}
+
+void Win32Backend::Impl::Forget(const Control* c) {
+  if (auto it = Find(peers, c); it != peers.end()) peers.erase(it);
+}
+
 void Win32Backend::Impl::Drop(win32::PeerBase* peer) {
-  auto it = peers.find(peer->control);
-  if (it == peers.end() || it->second.get() != peer) return;
+  if (PeerOf(peer->control) != peer) return;
   if (peer->windowed()) {
     auto* w = static_cast<WindowPeer*>(peer);
     if (HWND h = w->hwnd) {
@@ -43,13 +69,14 @@ void Win32Backend::Impl::Drop(win32::PeerBase* peer) {
   }
   modal_stack.erase(std::remove(modal_stack.begin(), modal_stack.end(), peer->control),
                     modal_stack.end());
-  peers.erase(it);
+  // Looked up again: the window's end may have changed the table.
+  auto it = std::find_if(peers.begin(), peers.end(), [peer](auto& p) { return p.get() == peer; });
+  if (it != peers.end()) peers.erase(it);
 }
 
 WindowPeer* Win32Backend::Impl::WindowPeerOf(const Control* c) const {
-  auto it = peers.find(c);
-  if (it == peers.end() || !it->second->windowed()) return nullptr;
-  return static_cast<WindowPeer*>(it->second.get());
+  win32::PeerBase* p = PeerOf(c);
+  return p && p->windowed() ? static_cast<WindowPeer*>(p) : nullptr;
 }
 
 HWND Win32Backend::Impl::HwndOf(const Control* c) const {
@@ -58,8 +85,9 @@ HWND Win32Backend::Impl::HwndOf(const Control* c) const {
 }
 
 WindowPeer* Win32Backend::Impl::FormPeerOfWindow(HWND h) const {
-  for (auto& [c, p] : peers) {
-    if (c->kind() == Kind::kForm && p->windowed() && static_cast<WindowPeer*>(p.get())->hwnd == h)
+  for (auto& p : peers) {
+    if (p->control->kind() == Kind::kForm && p->windowed() &&
+        static_cast<WindowPeer*>(p.get())->hwnd == h)
       return static_cast<WindowPeer*>(p.get());
   }
   return nullptr;
@@ -67,8 +95,9 @@ WindowPeer* Win32Backend::Impl::FormPeerOfWindow(HWND h) const {
 
 std::vector<HWND> Win32Backend::Impl::FormWindows() const {
   std::vector<HWND> out;
-  for (auto& [c, p] : peers) {
-    if (c->kind() == Kind::kForm && p->windowed() && static_cast<WindowPeer*>(p.get())->hwnd)
+  for (auto& p : peers) {
+    if (p->control->kind() == Kind::kForm && p->windowed() &&
+        static_cast<WindowPeer*>(p.get())->hwnd)
       out.push_back(static_cast<WindowPeer*>(p.get())->hwnd);
   }
   return out;
@@ -89,9 +118,12 @@ HWND Win32Backend::Impl::OwnerWindow(Form* owner) {
 }
 
 HBRUSH Win32Backend::Impl::Brush(Color c) {
-  auto it = brushes.find(c);
-  if (it != brushes.end()) return it->second;
-  return brushes.emplace(c, CreateSolidBrush(win32::Resolve(c))).first->second;
+  for (auto& [color, brush] : brushes) {
+    if (color == c) return brush;
+  }
+  HBRUSH brush = CreateSolidBrush(win32::Resolve(c));
+  brushes.emplace_back(c, brush);
+  return brush;
 }
 
 void Win32Backend::Impl::FixFocus(HWND form) {

@@ -4,9 +4,9 @@
 
 #include <windows.h>
 
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vcl/vcl.h"
@@ -33,13 +33,21 @@ struct Win32Backend::Impl {
   HWND app_window = nullptr;
   bool classes_registered = false;
   bool com_initialized = false;
-  std::map<const Control*, std::unique_ptr<win32::PeerBase>> peers;
+  // Every peer, in the order they were made (a wizard has a few dozen controls: a search costs
+  // less than keeping a tree). A peer itself never moves, so pointers to it stay good.
+  std::vector<std::unique_ptr<win32::PeerBase>> peers;
   std::vector<Form*> modal_stack;
-  std::map<Color, HBRUSH> brushes;
+  std::vector<std::pair<Color, HBRUSH>> brushes;  // one per colour asked for: a handful
   UINT next_id = 100;
 
+  // Takes `peer` as its control's, in place of the one it had.
+  void Keep(std::unique_ptr<win32::PeerBase> peer);
+  // Deletes the peer of `c`, if it has one (its window is not destroyed: it failed to be made).
+  void Forget(const Control* c);
   // Removes a peer (destroying its window) when its control goes away.
   void Drop(win32::PeerBase* peer);
+
+  win32::PeerBase* PeerOf(const Control* c) const;
 
   win32::WindowPeer* WindowPeerOf(const Control* c) const;
   HWND HwndOf(const Control* c) const;

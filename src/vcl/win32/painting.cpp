@@ -13,7 +13,7 @@ COLORREF Resolve(Color c) {
 }
 
 Fonts::~Fonts() {
-  for (auto& [key, made] : fonts_) DeleteObject(made.font);
+  for (auto& entry : fonts_) DeleteObject(entry.made.font);
 }
 
 namespace {
@@ -47,10 +47,10 @@ bool DrawsAtSize(const std::wstring& face, int em) {
 
 }  // namespace
 
-const Fonts::Made& Fonts::Make(const Font& f) {
-  auto key = std::make_tuple(f.name, f.points, f.bold);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
+Fonts::Made Fonts::Make(const Font& f) {
+  for (auto& entry : fonts_) {
+    if (entry.name == f.name && entry.points == f.points && entry.bold == f.bold) return entry.made;
+  }
   const int em = MulDiv(f.points, m_.dpi, 72);
   std::wstring face = platform::Widen(f.name);
   bool bold = f.bold;
@@ -64,7 +64,8 @@ const Fonts::Made& Fonts::Make(const Font& f) {
                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
   if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  return fonts_.emplace(key, Made{font, overstrike}).first->second;
+  fonts_.push_back(Entry{f.name, f.points, f.bold, Made{font, overstrike}});
+  return fonts_.back().made;
 }
 
 HFONT Fonts::Get(const Font& f) { return Make(f).font; }

@@ -4,9 +4,8 @@
 
 #include <windows.h>
 
-#include <map>
 #include <string>
-#include <tuple>
+#include <vector>
 
 #include "vcl/vcl.h"
 #include "vcl/win32/pictures.h"
@@ -46,9 +45,15 @@ class Fonts {
     HFONT font;
     int overstrike;
   };
-  const Made& Make(const Font& f);
+  struct Entry {
+    std::string name;
+    int points;
+    bool bold;
+    Made made;
+  };
+  Made Make(const Font& f);
   const Metrics& m_;
-  std::map<std::tuple<std::string, int, bool>, Made> fonts_;
+  std::vector<Entry> fonts_;  // one per name, size and weight the wizard uses: a handful
 };
 
 // Everything a painter needs.

@@ -79,33 +79,33 @@ DecodedPicture DecodePicture(const void* data, size_t size) {
 }
 
 Pictures::~Pictures() {
-  for (auto& [p, d] : bitmaps_) {
-    if (d.bitmap) DeleteObject(d.bitmap);
+  for (auto& d : bitmaps_) {
+    if (d.picture.bitmap) DeleteObject(d.picture.bitmap);
   }
-  for (auto& [key, icon] : icons_) {
-    if (icon) DestroyIcon(icon);
+  for (auto& loaded : icons_) {
+    if (loaded.icon) DestroyIcon(loaded.icon);
   }
 }
 
 const DecodedPicture& Pictures::Bitmap(Picture p) {
-  auto it = bitmaps_.find(p);
-  if (it != bitmaps_.end()) return it->second;
-  DecodedPicture d;
+  Decoded& d = bitmaps_[int(p)];
+  if (d.tried) return d.picture;
+  d.tried = true;
   if (HRSRC res = FindResourceW(module_, MAKEINTRESOURCEW(ResourceId(p)), MAKEINTRESOURCEW(10))) {
     HGLOBAL h = LoadResource(module_, res);
     const void* data = h ? LockResource(h) : nullptr;
-    if (data) d = DecodePicture(data, SizeofResource(module_, res));
+    if (data) d.picture = DecodePicture(data, SizeofResource(module_, res));
   }
-  return bitmaps_.emplace(p, d).first->second;  // a failure is cached too: decoded once
+  return d.picture;
 }
 
 HICON Pictures::Icon(Picture p, int size) {
-  auto key = std::make_pair(p, size);
-  auto it = icons_.find(key);
-  if (it != icons_.end()) return it->second;
+  for (auto& loaded : icons_) {
+    if (loaded.picture == p && loaded.size == size) return loaded.icon;
+  }
   HICON icon = static_cast<HICON>(
       LoadImageW(module_, MAKEINTRESOURCEW(ResourceId(p)), IMAGE_ICON, size, size, 0));
-  icons_.emplace(key, icon);
+  icons_.push_back(LoadedIcon{p, size, icon});
   return icon;
 }
 

@@ -4,8 +4,7 @@
 
 #include <windows.h>
 
-#include <map>
-#include <utility>
+#include <vector>
 
 #include "vcl/vcl.h"
 
@@ -34,9 +33,19 @@ class Pictures {
   HICON Icon(Picture p, int size);
 
  private:
+  struct Decoded {
+    bool tried = false;  // a failure is kept too: each picture is decoded once
+    DecodedPicture picture;
+  };
+  struct LoadedIcon {
+    Picture picture;
+    int size;
+    HICON icon;
+  };
   HINSTANCE module_;
-  std::map<Picture, DecodedPicture> bitmaps_;
-  std::map<std::pair<Picture, int>, HICON> icons_;
+  // One slot per picture, never moved: Bitmap's reference stays good.
+  Decoded bitmaps_[int(Picture::kInfoIcon) + 1];
+  std::vector<LoadedIcon> icons_;  // each icon at the few sizes it is drawn
 };
 
 }  // namespace vcl::win32

@@ -74,14 +74,14 @@ void CreateWindowed(Impl& impl, Control& c, HWND parent) {
   }
   auto peer = std::make_unique<WindowPeer>(impl, c);
   WindowPeer* p = peer.get();
-  impl.peers[&c] = std::move(peer);
+  impl.Keep(std::move(peer));
   RECT r = impl.metrics.Scaled(place);
   HWND h = CreateWindowExW(ex, cls, platform::Widen(c.Caption()).c_str(), style, r.left, r.top,
                            r.right - r.left, r.bottom - r.top, parent,
                            reinterpret_cast<HMENU>(UINT_PTR(impl.next_id++)), GetModuleHandleW(nullptr),
                            p);
   if (!h) {
-    impl.peers.erase(&c);
+    impl.Forget(&c);
     return;
   }
   if (system) {
@@ -106,7 +106,7 @@ void CreateChildren(Impl& impl, Control& parent, HWND host) {
       auto g = std::make_unique<GraphicPeer>(impl, *child);
       g->last = GraphicRect(*child, impl.ctx);
       child->set_peer(g.get());
-      impl.peers[child] = std::move(g);
+      impl.Keep(std::move(g));
     } else if (child->kind() != Kind::kForm) {
       windowed.push_back(child);
     }
@@ -168,7 +168,7 @@ WindowPeer* EnsureWindows(Impl& impl, Form& form) {
   auto peer = std::make_unique<WindowPeer>(impl, form);
   WindowPeer* p = peer.get();
   p->is_main = App() && App()->MainForm() == &form;
-  impl.peers[&form] = std::move(peer);
+  impl.Keep(std::move(peer));
 
   DWORD style, ex = WS_EX_CONTROLPARENT;
   if (form.border == BorderStyle::kSingle) {
@@ -191,7 +191,7 @@ WindowPeer* EnsureWindows(Impl& impl, Form& form) {
   CreateWindowExW(ex, kFormClass, platform::Widen(form.Caption()).c_str(), style, x, y, w, h,
                   owner, nullptr, GetModuleHandleW(nullptr), p);
   if (!p->hwnd) {
-    impl.peers.erase(&form);
+    impl.Forget(&form);
     return nullptr;
   }
   form.set_peer(p);
