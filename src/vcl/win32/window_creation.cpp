@@ -100,6 +100,13 @@ void CreateWindowed(Impl& impl, Control& c, HWND parent) {
 }
 
 void CreateChildren(Impl& impl, Control& parent, HWND host) {
+  // Sibling windows are made in tab order, which the dialog manager's Tab key follows; each goes
+  // after those of the same place, so siblings of one place (or of none) keep their creation order.
+  auto in_tab_order = [](const Control* a, const Control* b) {
+    int ka = a->tab_order < 0 ? INT_MAX : a->tab_order;
+    int kb = b->tab_order < 0 ? INT_MAX : b->tab_order;
+    return ka < kb;
+  };
   std::vector<Control*> windowed;
   for (Control* child : parent.Children()) {
     if (IsGraphic(child->kind())) {
@@ -108,15 +115,10 @@ void CreateChildren(Impl& impl, Control& parent, HWND host) {
       child->set_peer(g.get());
       impl.Keep(std::move(g));
     } else if (child->kind() != Kind::kForm) {
-      windowed.push_back(child);
+      windowed.insert(std::upper_bound(windowed.begin(), windowed.end(), child, in_tab_order),
+                      child);
     }
   }
-  // Sibling windows are created in tab order: the dialog manager's Tab key follows it.
-  std::stable_sort(windowed.begin(), windowed.end(), [](Control* a, Control* b) {
-    int ka = a->tab_order < 0 ? INT_MAX : a->tab_order;
-    int kb = b->tab_order < 0 ? INT_MAX : b->tab_order;
-    return ka < kb;
-  });
   for (Control* child : windowed) {
     CreateWindowed(impl, *child, host);
     if (HWND h = impl.HwndOf(child)) CreateChildren(impl, *child, h);
