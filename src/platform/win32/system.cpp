@@ -75,7 +75,17 @@ int64_t Win32Clock::NowMs() {
   return static_cast<int64_t>(ticks.QuadPart / 10000);
 }
 
-int64_t Win32Clock::TickMs() { return static_cast<int64_t>(GetTickCount64()); }
+int64_t SteadyMs() {
+  LARGE_INTEGER frequency, now;
+  QueryPerformanceFrequency(&frequency);  // neither fails from Windows XP on
+  QueryPerformanceCounter(&now);
+  // In floating point: the count times 1000 would overflow after weeks on a GHz counter, and a
+  // 64-bit division would bring the compiler's division routines into the stub.
+  return static_cast<int64_t>(static_cast<double>(now.QuadPart) * 1000.0 /
+                              static_cast<double>(frequency.QuadPart));
+}
+
+int64_t Win32Clock::TickMs() { return SteadyMs(); }
 
 void Win32Clock::Sleep(int ms) { ::Sleep(ms < 0 ? 0 : static_cast<DWORD>(ms)); }
 

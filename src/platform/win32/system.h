@@ -20,11 +20,16 @@ class Win32System : public System {
   char DecimalSeparator() override;
 };
 
+// Milliseconds of the performance counter, to the millisecond. The system's tick count is not
+// used for the window's waits: it moves in steps (some 16 ms on Windows, and under Wine as seldom
+// as its server refreshes it), so a 10 ms wait measured on it ran 25 ms and more.
+int64_t SteadyMs();
+
 class Win32Clock : public Clock {
  public:
   // GetLocalTime as milliseconds since 1 January 1601 (local time, no time zone applied).
   int64_t NowMs() override;
-  // GetTickCount64, in milliseconds.
+  // SteadyMs.
   int64_t TickMs() override;
   // Sleep; a negative count waits 0 ms.
   void Sleep(int ms) override;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/win32/system.h"
+
 namespace platform {
 namespace {
 
@@ -75,11 +77,12 @@ void Win32Workers::Submit(Task& task) {
 }
 
 bool Win32Workers::Wait(Task& task, int timeout_ms) {
-  const DWORD until = GetTickCount() + static_cast<DWORD>(timeout_ms);
+  // On the counter the window's slices are measured on, not on the coarser tick count.
+  const int64_t until = SteadyMs() + timeout_ms;
   Locked locked(lock_);
   for (;;) {
     if (task.finished) return true;
-    const LONG left = static_cast<LONG>(until - GetTickCount());
+    const int64_t left = until - SteadyMs();
     if (left <= 0) return false;
     SleepConditionVariableSRW(&finished_, &lock_, static_cast<DWORD>(left), 0);
   }
