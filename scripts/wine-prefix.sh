@@ -10,6 +10,10 @@ if [ ! -f "$prefix/system.reg" ]; then
   wine_env "$prefix"
   wineboot -i > /dev/null 2>&1
   wineserver -w
+  # The menu builder stays out (wine-env.sh), but Wine still starts it at every shortcut save
+  # and waits for it to fail to load, some 20 ms a shortcut that no Windows system spends.
+  # Without its file the start fails at once.
+  rm -f "$prefix/drive_c/windows/system32/winemenubuilder.exe"
   # Wine links the user's Desktop, Documents and the rest to $HOME; plain folders keep every
   # prefix's shortcuts and files inside that prefix.
   for l in "$prefix"/drive_c/users/*/*; do
