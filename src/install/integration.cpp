@@ -100,6 +100,7 @@ void Integration::Run() {
 
   CreateShellSubfolder(p_.shell, p_.files, profile::kProgramsFolderLevel1,
                        platform::SpecialFolder::kPrograms);
+  Answer();  // the shell takes some 20 ms to name the Programs menu under Wine
   CreateShellSubfolder(p_.shell, p_.files, profile::kProgramsFolderLevel2,
                        platform::SpecialFolder::kPrograms);
 

@@ -38,7 +38,11 @@ void Win32Backend::SetTitle(const std::string& title) {
 }
 
 void Win32Backend::Show(Form& form) {
-  if (WindowPeer* p = win32::EnsureWindows(*impl_, form)) win32::ShowForm(*impl_, *p);
+  if (WindowPeer* p = win32::EnsureWindows(*impl_, form)) {
+    win32::ShowForm(*impl_, *p);
+    // Painted now: the code that showed it may go on without handling messages for a while.
+    UpdateWindow(p->hwnd);
+  }
 }
 
 void Win32Backend::Run(Form& main) { win32::RunMain(*impl_, main); }

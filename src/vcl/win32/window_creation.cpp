@@ -212,7 +212,6 @@ void ShowForm(Impl& impl, WindowPeer& form) {
   ShowWindow(form.hwnd, SW_SHOW);
   SetForegroundWindow(form.hwnd);
   SetActiveWindow(form.hwnd);
-  UpdateWindow(form.hwnd);
   impl.FixFocus(form.hwnd);
 }
 

@@ -22,7 +22,9 @@ void EnsureAppWindow(Impl& impl);
 // Creates the windows of `form` and of its controls, once; null if the form's window cannot be
 // made (a control whose window cannot be made is left without one).
 WindowPeer* EnsureWindows(Impl& impl, Form& form);
-// Shows, activates and paints a form, with the focus on a usable control.
+// Shows and activates a form, with the focus on a usable control. It paints when the message loop
+// next runs, after any message sent to the program meanwhile: painting it here held such a
+// message back for 15 to 35 ms under Wine (the completion form).
 void ShowForm(Impl& impl, WindowPeer& form);
 
 }  // namespace vcl::win32
