@@ -74,6 +74,14 @@ void RunMain(Impl& impl, Form& main) {
   WindowPeer* p = EnsureWindows(impl, main);
   if (!p) return;
   ShowForm(impl, *p);
+  // The other forms' windows are made, hidden, once the main one has painted, while its first
+  // page is read: made when first shown, the completion form held the window from answering
+  // for 10 to 50 ms under Wine at the end of the installation.
+  HandlePending(impl);
+  if (App() && !App()->Terminated()) {
+    for (Form* other : App()->Forms())
+      if (other != &main) EnsureWindows(impl, *other);
+  }
   while (App() && !App()->Terminated()) {
     if (!WaitAndHandle(impl)) break;
   }
