@@ -36,6 +36,39 @@ enum class JobKind {
 
 struct InFlight;
 
+// Scratch memory the jobs on the workers share: a job takes one when it starts and gives it back
+// when it ends, so that no more are made than jobs run at once. Made and freed per job, the
+// blocks cost more than the inflation under Wine, whose memory calls share one lock: 8 workers
+// extracted slower than 4.
+class ScratchPool {
+ public:
+  explicit ScratchPool(platform::Workers& workers) : workers_(workers) {
+    free_.reserve(static_cast<size_t>(workers.Count()));
+  }
+
+  // Throws std::bad_alloc when a new one is needed and there is no memory for it.
+  std::unique_ptr<payload::EntryScratch> Take() {
+    std::unique_ptr<payload::EntryScratch> taken;
+    workers_.Exclusively([&] {
+      if (free_.empty()) return;
+      taken = std::move(free_.back());
+      free_.pop_back();
+    });
+    return taken ? std::move(taken) : std::make_unique<payload::EntryScratch>();
+  }
+
+  // Never throws: past the room reserved, one per worker, the scratch is freed.
+  void Give(std::unique_ptr<payload::EntryScratch> scratch) noexcept {
+    workers_.Exclusively([&] {
+      if (free_.size() < free_.capacity()) free_.push_back(std::move(scratch));
+    });
+  }
+
+ private:
+  platform::Workers& workers_;
+  std::vector<std::unique_ptr<payload::EntryScratch>> free_;
+};
+
 // Work on an entry's bytes for a worker (or this thread): it reads the installer file through a
 // handle of its own, writes and reads back the destination, and leaves what it found in `fate`
 // (and `segment`), which the window thread reads once the job finished. Never throws.
@@ -47,8 +80,9 @@ struct Job final : platform::Task {
   payload::Segment part;                // kSegment
   bool last = false;                    // kSegment: the entry's last segment
   platform::Workers* workers = nullptr;
-  // The run's scratch memory on the window thread; nullptr: the job's own while it runs.
+  // The run's scratch memory on the window thread; nullptr: one from `scratches` while it runs.
   payload::EntryScratch* shared = nullptr;
+  ScratchPool* scratches = nullptr;
 
   Fate fate = Fate::kStopped;
   payload::SegmentResult segment;
@@ -71,10 +105,17 @@ struct InFlight {
 
 void Job::Do(const payload::BetweenChunks& between) {
   const payload::EntryHeader& h = entry->place.header;
+  // Given back however the job ends.
+  struct Lease {
+    ScratchPool* pool;
+    std::unique_ptr<payload::EntryScratch> scratch;
+    ~Lease() {
+      if (scratch) pool->Give(std::move(scratch));
+    }
+  } lease{scratches, nullptr};
   try {
-    std::unique_ptr<payload::EntryScratch> own;
-    if (!shared) own = std::make_unique<payload::EntryScratch>();
-    payload::EntryScratch& scratch = shared ? *shared : *own;
+    if (!shared) lease.scratch = scratches->Take();
+    payload::EntryScratch& scratch = shared ? *shared : *lease.scratch;
     if (kind == JobKind::kCheck) {
       // Every segment has been written: the file is closed here, off the window's thread
       // (closing a large file can take a while), before it is read back.
@@ -178,6 +219,8 @@ class Extraction {
   // On this thread alone: made with the first entry and kept for the run, so that each entry
   // does not get (and fault in) fresh memory. A worker's task takes its own for the entry.
   std::unique_ptr<payload::EntryScratch> scratch_;
+  // For the jobs on the workers; it goes after every job finished (the destructor waits for them).
+  std::optional<ScratchPool> scratches_;
   std::vector<std::unique_ptr<InFlight>> in_flight_;  // oldest first
   int64_t last_pump_ = 0;
 };
@@ -186,6 +229,8 @@ void Extraction::Submit(Job& job) {
   job.files = &p_.files;
   job.module = &module_;
   job.workers = workers_;
+  if (workers_ && !scratches_) scratches_.emplace(*workers_);
+  job.scratches = scratches_ ? &*scratches_ : nullptr;
   if (!workers_) {
     if (!scratch_) scratch_ = std::make_unique<payload::EntryScratch>();
     job.shared = scratch_.get();
