@@ -191,6 +191,15 @@ class Extraction {
     view_.HandlePendingMessages();
     last_pump_ = p_.clock.TickMs();
   }
+  // Between entries: on one thread after each, as always; with workers by the clock, as the
+  // entries come faster than the window paints (each bar move painted cost 4 ms and more under
+  // Wine, and the window's thread then held back 8 workers).
+  void PumpBetweenEntries() {
+    if (workers_)
+      PumpByTime();
+    else
+      Pump();
+  }
 
   // Readies `job` and hands it to the workers, or runs it here and now, handling messages
   // between its chunks, when there are none.
@@ -330,7 +339,7 @@ void Extraction::TakeOldest() {
   in_flight_.erase(in_flight_.begin());
   if (fate == Fate::kStopped) return;
   view_.SetBarPosition(Bar::kFiles, index);
-  Pump();
+  PumpBetweenEntries();
 }
 
 void Extraction::TellStop(const payload::EntryWalk& walk) {
@@ -402,7 +411,7 @@ void Extraction::Run() {
       TakeOldest();
       continue;
     }
-    Pump();
+    PumpBetweenEntries();
     std::optional<payload::EntryPlace> place;
     try {
       place = walk.Next();
