@@ -226,7 +226,7 @@ class Extraction {
   Failures& failures_;
   std::string module_;  // the installer file; each task reads it through a handle of its own
   // On this thread alone: made with the first entry and kept for the run, so that each entry
-  // does not get (and fault in) fresh memory. A worker's task takes its own for the entry.
+  // does not get (and fault in) fresh memory. A worker's job takes one from `scratches_`.
   std::unique_ptr<payload::EntryScratch> scratch_;
   // For the jobs on the workers; it goes after every job finished (the destructor waits for them).
   std::optional<ScratchPool> scratches_;

@@ -100,9 +100,11 @@ void Integration::Run() {
 
   CreateShellSubfolder(p_.shell, p_.files, profile::kProgramsFolderLevel1,
                        platform::SpecialFolder::kPrograms);
-  Answer();  // the shell takes some 20 ms to name the Programs menu under Wine
+  // The shell takes some 20 ms to name the Programs menu under Wine.
+  Answer();
   CreateShellSubfolder(p_.shell, p_.files, profile::kProgramsFolderLevel2,
                        platform::SpecialFolder::kPrograms);
+  Answer();
 
   // Rows 0 (desktop, optional) and 1 are the same object saved twice.
   const auto& rows = profile::kShortcuts;
