@@ -33,6 +33,7 @@
 #include "payload/walk.h"
 #include "platform/fake/fake_platform.h"
 #include "profile/profile.h"
+#include "tests/unit/install/recording_view.h"
 
 #include <sanitizer/allocator_interface.h>
 
@@ -50,28 +51,6 @@ static void OnFree(const volatile void*) {}
 namespace {
 
 namespace fs = std::filesystem;
-
-class QuietView : public install::WizardView {
- public:
-  explicit QuietView(std::string folder) : folder_(std::move(folder)) {}
-  std::string InstallFolder() const override { return folder_; }
-  std::optional<profile::Language> ChosenLanguage() const override {
-    return profile::Language::kEnglish;
-  }
-  bool DesktopShortcutWanted() const override { return true; }
-  void ShowProgressPage() override {}
-  void SetStatusText(install::StatusLine, const std::string&) override {}
-  void RepaintStatus(install::StatusLine) override {}
-  void RepaintWindow() override {}
-  void SetBarMin(install::Bar, int) override {}
-  void SetBarMax(install::Bar, int) override {}
-  void SetBarPosition(install::Bar, int) override {}
-  void HandlePendingMessages() override {}
-  uintptr_t OwnerWindow() const override { return 0; }
-
- private:
-  std::string folder_;
-};
 
 struct Walked {
   std::string destination;
@@ -135,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::set<std::string> destinations;  // folded
   for (const Walked& w : walked) destinations.insert(Folded(w.destination));
 
-  QuietView view(folder);
+  installtest::RecordingView view;
+  view.folder = folder;
   install::Context context{fakes.platform, view, read.trailer->entry_count,
                            read.trailer->payload_start, {}, read.trailer_at};
   install::Failures failures;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "install/extraction.h"
-#include "install/wizard_view.h"
 #include "payload/writer.h"
 #include "platform/win32/win32_platform.h"
 #include "profile/profile.h"
+#include "tests/unit/install/recording_view.h"
 #include "tests/win32/platform/test_support.h"
 
 namespace {
@@ -52,30 +52,6 @@ TEST(Win32Workers, RunEveryTaskOnceAndSayWhenEachFinished) {
   EXPECT_EQ(most_inside, 1);
 }
 
-class QuietView : public install::WizardView {
- public:
-  std::string InstallFolder() const override { return folder; }
-  std::optional<profile::Language> ChosenLanguage() const override {
-    return profile::Language::kEnglish;
-  }
-  bool DesktopShortcutWanted() const override { return false; }
-  void ShowProgressPage() override {}
-  void SetStatusText(install::StatusLine, const std::string&) override {}
-  void RepaintStatus(install::StatusLine) override {}
-  void RepaintWindow() override {}
-  void SetBarMin(install::Bar, int) override {}
-  void SetBarMax(install::Bar, int) override {}
-  void SetBarPosition(install::Bar bar, int value) override {
-    if (bar == install::Bar::kFiles) positions.push_back(value);
-  }
-  void HandlePendingMessages() override { ++pumps; }
-  uintptr_t OwnerWindow() const override { return 0; }
-
-  std::string folder;
-  std::vector<int> positions;
-  int pumps = 0;
-};
-
 class OwnFile : public platform::Win32System {
  public:
   std::string ModuleFileName() override { return module; }
@@ -104,18 +80,18 @@ TEST(Win32Workers, ExtractionOnEightWorkersInstallsEveryEntry) {
   platform::Win32Workers workers(8);
   platform::Platform p{real.files, system, real.clock, real.registry, real.ini, real.shell,
                        real.processes, &workers};
-  QuietView view;
+  installtest::RecordingView view;
   view.folder = profile::kDefaultInstallFolder;  // every stored path as it is
   for (int round = 0; round < 3; ++round) {
     install::Context context{p, view, static_cast<int32_t>(entries.size()), 4096, {},
                              installer.size() - payload::kTrailerSize};
     install::Failures failures;
-    view.positions.clear();
+    view.file_bar_positions.clear();
     install::RunExtraction(context, failures);
     EXPECT_TRUE(failures.empty());
     // Set to 0 before and after its range, then one step per entry, in entry order.
-    ASSERT_EQ(view.positions.size(), entries.size() + 2);
-    for (size_t i = 1; i < view.positions.size(); ++i) EXPECT_EQ(view.positions[i], int(i) - 1);
+    ASSERT_EQ(view.file_bar_positions.size(), entries.size() + 2);
+    for (size_t i = 1; i < view.file_bar_positions.size(); ++i) EXPECT_EQ(view.file_bar_positions[i], int(i) - 1);
     for (const payload::PlainEntry& e : entries)
       EXPECT_EQ(cwtest::ReadBytes(e.stored_path), e.content) << e.stored_path;
   }
