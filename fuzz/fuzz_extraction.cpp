@@ -90,16 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The start-up check, as the installer makes it.
   std::unique_ptr<platform::File> file = fakes.files.OpenRead(module);
-  const payload::TrailerRead read = payload::ReadTrailer(*file);
-  if (read.too_short || !read.trailer) return 0;
-  if (payload::CheckPayloadPlace(read, payload::ProgramImageEnd(*file)) !=
-      payload::PayloadPlaceFault::kNone)
-    return 0;
+  const payload::PayloadFound found = payload::FindPayload(*file);
+  if (!found.sound()) return 0;
+  const payload::PayloadPlace& place = *found.place;
 
   // The entries as the walk finds them: where each sound one goes.
-  const int32_t count = std::max<int32_t>(read.trailer->entry_count, 0);
+  const int32_t count = std::max<int32_t>(place.entry_count, 0);
   std::vector<Walked> walked;
-  payload::EntryWalk walk(*file, read.trailer->payload_start, count, read.trailer_at);
+  payload::EntryWalk walk(*file, place.payload_start, count, place.trailer_at);
   while (std::optional<payload::EntryPlace> place = walk.Next()) {
     walked.push_back(
         {install::DestinationFor(place->header.stored_path, folder, fakes.system.system_folder),
@@ -116,8 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   installtest::RecordingView view;
   view.folder = folder;
-  install::Context context{fakes.platform, view, read.trailer->entry_count,
-                           read.trailer->payload_start, {}, read.trailer_at};
+  install::Context context{fakes.platform, view, place, {}};
   install::Failures failures;
   g_largest_allocation = 0;
   g_watch_allocations = true;

@@ -128,24 +128,22 @@ void TfrmPrincip::FormCreate(vcl::Control&) {
   // An installer that cannot read its own file has nothing to install: it says so once and
   // ends, as for a bad signature, rather than offer a wizard whose Next could only fail.
   std::unique_ptr<platform::File> file;
-  payload::TrailerRead read;
+  payload::PayloadFound found;
   const char* refusal = nullptr;
   try {
     file = platform_.files.OpenRead(platform_.system.ModuleFileName());
-    read = payload::ReadTrailer(*file);
-    if (read.too_short) {
+    found = payload::FindPayload(*file);
+    if (found.read.too_short) {
       refusal = ui::kUnreadableInstallerError;  // the read of a trailer could never deliver it
-    } else if (!read.trailer) {
+    } else if (!found.read.trailer) {
       // A signed file whose trailer is not where signing leaves it was changed after signing.
-      refusal = read.certificate_table ? ui::kDamagedInstallerError : ui::kSignatureError;
-    } else if (payload::CheckPayloadPlace(read, payload::ProgramImageEnd(*file)) !=
-               payload::PayloadPlaceFault::kNone) {
+      refusal = found.read.certificate_table ? ui::kDamagedInstallerError : ui::kSignatureError;
+    } else if (!found.sound()) {
       refusal = ui::kDamagedInstallerError;
     }
   } catch (const cw::IoError&) {
     refusal = ui::kUnreadableInstallerError;
   }
-  const std::optional<payload::Trailer>& trailer = read.trailer;
   if (refusal) {
     app_.MessageBox(refusal, ui::kSignatureErrorCaption, vcl::MessageIcon::kError);
     file.reset();
@@ -153,9 +151,7 @@ void TfrmPrincip::FormCreate(vcl::Control&) {
     return;
   }
   SetCaption(profile::kCaptionEnglish);
-  entry_count = trailer->entry_count;
-  payload_start = trailer->payload_start;
-  trailer_at = read.trailer_at;
+  payload_place = *found.place;
 }
 
 void TfrmPrincip::RadioButton1Click(vcl::Control&) {
@@ -226,10 +222,8 @@ void TfrmPrincip::NextButton4Click(vcl::Control&) {
   install::Context context{
       .platform = platform_,
       .view = view,
-      .entry_count = entry_count,
-      .payload_start = payload_start,
-      .finish = [this](const install::Failures& failures) { InstallationFinished(failures); },
-      .trailer_at = trailer_at};
+      .place = payload_place,
+      .finish = [this](const install::Failures& failures) { InstallationFinished(failures); }};
   install::RunInstallation(context);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "install/failures.h"
+#include "payload/reader.h"
 #include "platform/platform.h"
 #include "vcl/vcl.h"
 
@@ -114,15 +115,13 @@ class TfrmPrincip : public vcl::Form {
 
   TBrowseFolderDialog psvBrowseFolderDialog1;
 
-  // Payload state, written only by FormCreate from a valid trailer; 0 otherwise.
-  int32_t entry_count = 0;     // 0 or less: no entries
-  uint32_t payload_start = 0;  // byte offset of the first entry header in the installer file
-  uint64_t trailer_at = 0;     // byte offset of the trailer (before a signature's table)
+  // Payload state, written only by FormCreate from a sound trailer; all 0 otherwise.
+  payload::PayloadPlace payload_place;
 
   // Selects the language page, then checks the payload trailer of the program's own file. A bad
   // signature shows the signature error and asks the application to terminate; a good one sets
-  // the English caption and keeps the entry count, payload start and trailer offset (a signed
-  // installer's trailer lies before its certificate table). Throws cw::IoError when the
+  // the English caption and keeps the payload's place (entry count, payload start, trailer offset,
+  // where the program image ends; a signed installer's trailer lies before its certificate table). Throws cw::IoError when the
   // file cannot be opened, sized, positioned or read in full (shorter than the trailer too); the
   // file is closed.
   void FormCreate(vcl::Control& Sender);

@@ -9,6 +9,7 @@
 #include "install/due_removals.h"
 #include "install/record.h"
 #include "install/wizard_view.h"
+#include "payload/reader.h"
 #include "platform/platform.h"
 
 namespace install {
@@ -16,15 +17,13 @@ namespace install {
 struct Context {
   platform::Platform& platform;
   WizardView& view;
-  int32_t entry_count;     // from the payload trailer; 0 or less: no entries
-  uint32_t payload_start;  // offset of the first entry header in the installer file, bytes
+  // Where the payload lies in the installer file, as start-up found it (a signed installer's
+  // trailer lies before its certificate table): the entries, and the program image that the
+  // uninstaller is made of.
+  payload::PayloadPlace place;
   // Called at the very end, after the companion programs were started: the wizard tells the user
   // about `failures` (when any), shows the completion dialog and closes the main window.
   std::function<void(const Failures& failures)> finish;
-  // Where the trailer begins in the installer file (bytes), as start-up found it: a signed
-  // installer's lies before its certificate table. Entries end there, or kTrailerSize bytes
-  // before the end of the file when that is sooner.
-  uint64_t trailer_at = UINT64_MAX;
   // Where the files this installation creates are noted for the uninstaller (the folders it
   // makes are noted by the recording file system in `platform`); nullptr: nowhere.
   Record* record = nullptr;

@@ -350,16 +350,16 @@ void Extraction::TellStop(const payload::EntryWalk& walk) {
       // Where this entry's header lies is all that is known of it, and no later header can be
       // found: this entry and every later one fail on reading alike.
       failures_.unread_first = at;
-      failures_.unread_last = c_.entry_count;
+      failures_.unread_last = c_.place.entry_count;
       break;
     case payload::WalkStop::kDataPastTrailer:
       // Its destination is known; the header after it would lie past the trailer.
       failures_.files.push_back(Destination(walk.refused()->header.stored_path));
-      if (at < c_.entry_count) {
+      if (at < c_.place.entry_count) {
         failures_.unread_first = at + 1;
-        failures_.unread_last = c_.entry_count;
+        failures_.unread_last = c_.place.entry_count;
       } else {
-        failures_.damaged_after = c_.entry_count;
+        failures_.damaged_after = c_.place.entry_count;
       }
       break;
     case payload::WalkStop::kEndsElsewhere:
@@ -395,17 +395,17 @@ void Extraction::Run() {
   // Where the trailer begins: no entry reaches past it. A signed installer's trailer lies before
   // its certificate table.
   uint64_t payload_end = file_size < payload::kTrailerSize ? 0 : file_size - payload::kTrailerSize;
-  payload_end = std::min(payload_end, c_.trailer_at);
+  payload_end = std::min(payload_end, c_.place.trailer_at);
   // A count of 0 or less reads nothing: its payload start, never checked, may lie anywhere.
-  if (c_.entry_count > 0) file->Seek(c_.payload_start);
-  view_.SetBarMax(Bar::kFiles, c_.entry_count);
+  if (c_.place.entry_count > 0) file->Seek(c_.place.payload_start);
+  view_.SetBarMax(Bar::kFiles, c_.place.entry_count);
   view_.SetBarMin(Bar::kFiles, 0);
   view_.SetBarPosition(Bar::kFiles, 0);
 
   // This thread walks the headers, decides and tells; the workers inflate, write and check. The
   // walk runs ahead of the results by at most `ahead` entries, which are taken in entry order.
   const size_t ahead = workers_ ? 2 * static_cast<size_t>(workers_->Count()) : 1;
-  payload::EntryWalk walk(*file, c_.payload_start, c_.entry_count, payload_end);
+  payload::EntryWalk walk(*file, c_.place.payload_start, c_.place.entry_count, payload_end);
   while (walk.more() || !in_flight_.empty()) {
     if (!walk.more() || in_flight_.size() >= ahead) {
       TakeOldest();

@@ -37,9 +37,7 @@ void RunInstallation(Context& context) {
   Record record;
   RecordingPlatform recording(p, record);
   DueRemovals due(p.files, &record);
-  Context recorded{recording.view,        context.view,       context.entry_count,
-                   context.payload_start, /*finish=*/{},      context.trailer_at,
-                   &record,               &due};
+  Context recorded{recording.view, context.view, context.place, /*finish=*/{}, &record, &due};
   Failures failures;
   failures.programs = stopped.still_running;
   try {
@@ -47,11 +45,11 @@ void RunInstallation(Context& context) {
     RunDesktopIntegration(recorded, failures);
   } catch (...) {
     // What was made so far stays, so the way to remove it stays too.
-    LeaveUninstaller(p, context.payload_start, record, due, failures);
+    LeaveUninstaller(p, context.place, record, due, failures);
     AbandonInstallation(p, context.view.OwnerWindow(), stopped.ended);
     throw;
   }
-  LeaveUninstaller(p, context.payload_start, record, due, failures);
+  LeaveUninstaller(p, context.place, record, due, failures);
   CloseInstallation(p, context.view, stopped.ended, failures);
   if (context.finish) context.finish(failures);
 }

@@ -28,8 +28,8 @@ void StandAloneImage(std::string& image) {
   if (!layout || !layout->security_entry_at) return;
   if (layout->table.offset == 0 && layout->table.size == 0) return;
   uint8_t* const bytes = reinterpret_cast<uint8_t*>(&image[0]);
-  // The table lies after the payload (a signed stub cannot be packed), so only the pointer to it
-  // is copied.
+  // The table lies after the image (after the payload; a signed stub cannot be packed), so only
+  // the pointer to it is copied.
   uint8_t* const directory = bytes + *layout->security_entry_at;
   payload::WriteU32(directory, 0);
   payload::WriteU32(directory + 4, 0);
@@ -40,8 +40,8 @@ void StandAloneImage(std::string& image) {
 }
 
 void WriteUninstaller(platform::FileSystem& files, const std::string& own_file,
-                      uint32_t payload_start, const std::string& path) {
-  std::string image(payload_start, '\0');
+                      uint64_t image_end, const std::string& path) {
+  std::string image(static_cast<size_t>(image_end), '\0');
   {
     std::unique_ptr<platform::File> in = files.OpenRead(own_file);
     in->Seek(0);
@@ -52,15 +52,15 @@ void WriteUninstaller(platform::FileSystem& files, const std::string& own_file,
   out->Write(image.data(), image.size());
 }
 
-void LeaveUninstaller(platform::Platform& platform, uint32_t payload_start, Record& record,
-                      DueRemovals& due, Failures& failures) {
+void LeaveUninstaller(platform::Platform& platform, const payload::PayloadPlace& place,
+                      Record& record, DueRemovals& due, Failures& failures) {
   const std::string windows = platform.system.WindowsFolder();
   const std::string uninstaller = UninstallerPath(windows);
   const std::string record_path = RecordPath(windows);
   due.Keep(uninstaller, KeptAs::kListedElsewhere);
   due.Keep(record_path, KeptAs::kListedElsewhere);
   try {
-    WriteUninstaller(platform.files, platform.system.ModuleFileName(), payload_start, uninstaller);
+    WriteUninstaller(platform.files, platform.system.ModuleFileName(), place.image_end, uninstaller);
   } catch (const std::exception&) {
     failures.files.push_back(uninstaller);
   }

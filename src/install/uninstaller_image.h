@@ -1,7 +1,7 @@
-// The uninstaller the installer leaves behind is its own program image: the bytes of its file
-// before the payload, started later under the uninstaller's name. A signed installer's
-// certificate table lies after the payload and is not copied, so the copy's PE header must not
-// point at it.
+// The uninstaller the installer leaves behind is its own program image: the bytes of its file up
+// to where the image ends by its own PE headers, started later under the uninstaller's name. A
+// signed installer's certificate table lies after the payload and is not copied, so the copy's PE
+// header must not point at it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "install/due_removals.h"
 #include "install/failures.h"
 #include "install/record.h"
+#include "payload/reader.h"
 #include "platform/platform.h"
 
 namespace install {
@@ -25,18 +26,18 @@ uint32_t PeChecksum(const std::string& image, size_t checksum_at);
 // stays as it is. Never throws.
 void StandAloneImage(std::string& image);
 
-// Writes the uninstaller to `path`: the first `payload_start` bytes of `own_file`, made to stand
-// alone. Throws cw::IoError (then `path` may be half written).
+// Writes the uninstaller to `path`: the first `image_end` bytes of `own_file` (its program image),
+// made to stand alone. Throws cw::IoError (then `path` may be half written).
 void WriteUninstaller(platform::FileSystem& files, const std::string& own_file,
-                      uint32_t payload_start, const std::string& path);
+                      uint64_t image_end, const std::string& path);
 
 // Leaves the uninstaller and the record once the uninstall entry is written, or when the
-// installation must stop half-way: the uninstaller from the installer's own file (payload at
-// `payload_start`), the record as `record` with the settings file, plus what an earlier
+// installation must stop half-way: the uninstaller from the installer's own file (its program
+// image, as `place` tells where it ends), the record as `record` with the settings file, plus what an earlier
 // installation's record holds and this one lacks (added to `record`). A removal of either due
 // at the next start is cancelled first (`due`). Either that cannot be written is added to
 // `failures.files`. Never throws.
-void LeaveUninstaller(platform::Platform& platform, uint32_t payload_start, Record& record,
-                      DueRemovals& due, Failures& failures);
+void LeaveUninstaller(platform::Platform& platform, const payload::PayloadPlace& place,
+                      Record& record, DueRemovals& due, Failures& failures);
 
 }  // namespace install

@@ -111,6 +111,7 @@ std::optional<EntryHeader> ReadEntryHeaderAt(platform::File& file, uint64_t offs
 PayloadPlaceFault CheckPayloadPlace(const TrailerRead& read, std::optional<uint64_t> image_end) {
   const Trailer& t = *read.trailer;
   if (!image_end) return PayloadPlaceFault::kNoProgramImage;
+  if (*image_end > read.trailer_at) return PayloadPlaceFault::kImagePastTrailer;
   if (t.entry_count <= 0) return PayloadPlaceFault::kNone;  // nothing is read from its place
   if (t.payload_start < *image_end) return PayloadPlaceFault::kStartInImage;
   if (t.payload_start > read.trailer_at) return PayloadPlaceFault::kStartPastTrailer;
@@ -120,10 +121,24 @@ PayloadPlaceFault CheckPayloadPlace(const TrailerRead& read, std::optional<uint6
   return PayloadPlaceFault::kNone;
 }
 
+PayloadFound FindPayload(platform::File& file) {
+  PayloadFound found;
+  found.read = ReadTrailer(file);
+  const std::optional<Trailer>& trailer = found.read.trailer;
+  if (!trailer) return found;
+  found.image_end = ProgramImageEnd(file);
+  found.fault = CheckPayloadPlace(found.read, found.image_end);
+  found.place = PayloadPlace{trailer->entry_count, trailer->payload_start, found.read.trailer_at,
+                             found.image_end.value_or(0)};
+  return found;
+}
+
 const char* Describe(PayloadPlaceFault fault) {
   switch (fault) {
     case PayloadPlaceFault::kNone: return "the payload lies between the program and the trailer";
     case PayloadPlaceFault::kNoProgramImage: return "no Windows program (PE headers) in front";
+    case PayloadPlaceFault::kImagePastTrailer:
+      return "the program image reaches past the start of the trailer";
     case PayloadPlaceFault::kStartInImage: return "the payload start lies inside the program image";
     case PayloadPlaceFault::kStartPastTrailer: return "the payload start lies past the trailer";
     case PayloadPlaceFault::kTooManyEntries:

@@ -70,21 +70,51 @@ std::optional<uint64_t> ProgramImageEnd(platform::File& file);
 enum class PayloadPlaceFault {
   kNone,
   kNoProgramImage,    // the file has no PE headers in front (ProgramImageEnd gave nullopt)
+  kImagePastTrailer,  // the program image, by its own headers, reaches past the trailer's start
   kStartInImage,      // the payload start lies before the end of the program image
   kStartPastTrailer,  // the payload start lies past the start of the trailer
   kTooManyEntries,    // the counted entries' headers alone would not fit before the trailer
 };
 
-// Checks the trailer read from a file against that file: the payload lies between the end of the
-// program image (`image_end`) and the trailer, and holds room for the entry count's headers
-// (kEntryHeaderSize bytes each). An entry count of 0 or less reads nothing from the payload, so
-// any payload start is taken (only a file without PE headers is refused). `read.trailer` must be
-// set. Never fails.
+// Checks the trailer read from a file against that file: the program image ends by the trailer,
+// and the payload lies between the end of the image (`image_end`) and the trailer, with room for
+// the entry count's headers (kEntryHeaderSize bytes each). An entry count of 0 or less reads
+// nothing from the payload, so any payload start is taken. `read.trailer` must be set. Never
+// fails.
 PayloadPlaceFault CheckPayloadPlace(const TrailerRead& read, std::optional<uint64_t> image_end);
 
 // A short English phrase for `fault` (for the packer), e.g. "the payload start lies past the
 // trailer".
 const char* Describe(PayloadPlaceFault fault);
+
+// Where the payload lies in an installer file: made once from the file (FindPayload) and handed to
+// everything that reads it, the extraction, the uninstaller's image, the packer's list and verify.
+// Offsets in bytes from the start of the file.
+struct PayloadPlace {
+  int32_t entry_count = 0;     // 0 or less: no entries
+  uint32_t payload_start = 0;  // entry 1's header; never read when no entries are counted
+  uint64_t trailer_at = 0;     // the trailer's first byte; no entry reaches past it
+  uint64_t image_end = 0;      // where the program image ends by its own PE headers
+};
+
+// What FindPayload found in an installer file.
+struct PayloadFound {
+  TrailerRead read;
+  // Read only when a trailer was found: where the image ends (ProgramImageEnd), and what is
+  // wrong with the place the trailer gives (CheckPayloadPlace).
+  std::optional<uint64_t> image_end;
+  PayloadPlaceFault fault = PayloadPlaceFault::kNone;
+  // Set whenever the trailer is valid, sound or not (`fault`); image_end 0 when the file has no
+  // PE headers.
+  std::optional<PayloadPlace> place;
+
+  // A trailer whose place the installer takes.
+  bool sound() const { return place && fault == PayloadPlaceFault::kNone; }
+};
+
+// Reads the trailer of `file` (ReadTrailer) and, when there is one, where its program image ends
+// and whether the payload's place holds. Throws what ReadTrailer and ProgramImageEnd throw.
+PayloadFound FindPayload(platform::File& file);
 
 // Whether `count` bytes from `offset` end at or before `limit` (bytes from the start of the file).
 constexpr bool EndsBy(uint64_t offset, uint64_t count, uint64_t limit) {

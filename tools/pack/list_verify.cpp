@@ -26,14 +26,15 @@ std::string Hex(uint32_t v) {
   return buffer;
 }
 
-// An installer file opened for listing or verifying, with its trailer.
+// An installer file opened for listing or verifying, with its trailer and the payload's place as
+// the installer finds them.
 struct Installer {
   explicit Installer(const std::string& path)
       : file(OpenForReading(path, "installer"), "cannot read " + path + ": "),
-        end(file.Reading([&] { return payload::ReadTrailer(file); })) {}
+        found(file.Reading([&] { return payload::FindPayload(file); })) {}
 
   HostFile file;
-  payload::TrailerRead end;
+  payload::PayloadFound found;
 };
 
 // Whether a stored path reads as text: no control character, no unassigned byte.
@@ -73,17 +74,18 @@ std::string OtherFolderNote(const std::string& stored_path) {
 
 // The line that tells a signed installer.
 std::string SignedLine(const Installer& in) {
-  return "signed: a certificate table of " + std::to_string(in.end.certificate_table->size) +
+  return "signed: a certificate table of " + std::to_string(in.found.read.certificate_table->size) +
          " bytes follows the payload\n";
 }
 
 std::string NoTrailer(const std::string& path, const Installer& in) {
-  if (const std::optional<payload::CertificateTable>& table = in.end.certificate_table)
+  if (const std::optional<payload::CertificateTable>& table = in.found.read.certificate_table)
     return path + ": signed but damaged, the installer will not start: " +
-           payload::Describe(in.end.signed_fault) + " (a certificate table of " +
+           payload::Describe(in.found.read.signed_fault) + " (a certificate table of " +
            std::to_string(table->size) + " bytes at offset " + std::to_string(table->offset) + ")";
-  if (in.end.too_short)
-    return path + ": " + std::to_string(in.end.file_size) + " bytes, too short to carry a payload";
+  if (in.found.read.too_short)
+    return path + ": " + std::to_string(in.found.read.file_size) +
+           " bytes, too short to carry a payload";
   return path + ": no payload trailer (its last 348 bytes do not open with the signature)";
 }
 
@@ -91,11 +93,11 @@ std::string NoTrailer(const std::string& path, const Installer& in) {
 
 void List(const std::string& path, std::ostream& os) {
   Installer in(path);
-  const std::optional<payload::Trailer>& trailer = in.end.trailer;
+  const std::optional<payload::Trailer>& trailer = in.found.read.trailer;
   if (!trailer) throw PackError(NoTrailer(path, in));
   os << "payload start: " << trailer->payload_start << "\n";
   os << "entries: " << trailer->entry_count << (trailer->entry_count < 0 ? " (none)" : "") << "\n";
-  if (in.end.certificate_table) os << SignedLine(in);
+  if (in.found.read.certificate_table) os << SignedLine(in);
   if (trailer->entry_count <= 0) return;
   os << "    #  uncompressed    compressed  CRC-32    stored path\n";
   auto print = [&](const payload::EntryPlace& e) {
@@ -109,7 +111,8 @@ void List(const std::string& path, std::ostream& os) {
     else if (e.segments.tagged())
       os << "       segments: unsound table (" << e.segments.unsound << ")\n";
   };
-  payload::EntryWalk walk(in.file, trailer->payload_start, trailer->entry_count, in.end.trailer_at);
+  const payload::PayloadPlace& place = *in.found.place;
+  payload::EntryWalk walk(in.file, place.payload_start, place.entry_count, place.trailer_at);
   while (std::optional<payload::EntryPlace> e = in.file.Reading([&] { return walk.Next(); }))
     print(*e);
   const std::string entry = path + ": entry " + std::to_string(walk.stopped_at());
@@ -132,32 +135,30 @@ void List(const std::string& path, std::ostream& os) {
 
 bool Verify(const std::string& path, std::ostream& os) {
   Installer in(path);
-  const std::optional<payload::Trailer>& trailer = in.end.trailer;
+  const std::optional<payload::Trailer>& trailer = in.found.read.trailer;
   if (!trailer) {
     os << NoTrailer(path, in) << "\n";
-    if (in.end.certificate_table) os << "bad: the installer file is damaged\n";
+    if (in.found.read.certificate_table) os << "bad: the installer file is damaged\n";
     return false;
   }
-  if (in.end.certificate_table) os << SignedLine(in);
+  if (in.found.read.certificate_table) os << SignedLine(in);
   bool good = true;
-  if (in.end.file_size >= payload::kMaxInstallerSize) {
-    os << path << ": " << in.end.file_size << " bytes; the installer must stay under 2 GiB\n";
+  if (in.found.read.file_size >= payload::kMaxInstallerSize) {
+    os << path << ": " << in.found.read.file_size << " bytes; the installer must stay under 2 GiB\n";
     good = false;
   }
   // What the installer checks at start-up: it refuses to start at all on any of these.
-  const std::optional<uint64_t> image_end =
-      in.file.Reading([&] { return payload::ProgramImageEnd(in.file); });
-  const payload::PayloadPlaceFault place = payload::CheckPayloadPlace(in.end, image_end);
-  if (place != payload::PayloadPlaceFault::kNone) {
-    os << path << ": damaged, the installer will not start: " << payload::Describe(place)
-       << " (payload start " << trailer->payload_start << ", entry count "
-       << trailer->entry_count << ", trailer at " << in.end.trailer_at;
-    if (image_end) os << ", program image ends at " << *image_end;
+  const payload::PayloadPlace& place = *in.found.place;
+  if (!in.found.sound()) {
+    os << path << ": damaged, the installer will not start: " << payload::Describe(in.found.fault)
+       << " (payload start " << place.payload_start << ", entry count " << place.entry_count
+       << ", trailer at " << place.trailer_at;
+    if (in.found.image_end) os << ", program image ends at " << *in.found.image_end;
     os << ")\n";
     os << "bad: the installer file is damaged\n";
     return false;
   }
-  const int32_t count = std::max<int32_t>(trailer->entry_count, 0);
+  const int32_t count = std::max<int32_t>(place.entry_count, 0);
   int bad = 0;
   std::map<std::string, int32_t> first_of;  // folded stored path -> the first entry holding it
   auto name_of = [](const payload::EntryPlace& e) {
@@ -170,7 +171,7 @@ bool Verify(const std::string& path, std::ostream& os) {
        << " (letter case aside); the installer writes one file over the other\n";
     ++bad;
   };
-  payload::EntryWalk walk(in.file, trailer->payload_start, trailer->entry_count, in.end.trailer_at);
+  payload::EntryWalk walk(in.file, place.payload_start, place.entry_count, place.trailer_at);
   while (std::optional<payload::EntryPlace> e = in.file.Reading([&] { return walk.Next(); })) {
     const std::string name = name_of(*e);
     same_path(*e);
@@ -219,7 +220,7 @@ bool Verify(const std::string& path, std::ostream& os) {
     case payload::WalkStop::kEndsElsewhere:
       // The installer tells this as damage after the last entry.
       os << path << ": damaged after entry " << count << ": the entries end at offset "
-         << walk.offset() << ", the trailer begins at " << in.end.trailer_at << "\n";
+         << walk.offset() << ", the trailer begins at " << place.trailer_at << "\n";
       good = false;
       break;
     default:

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "install/record.h"
 #include "wizard_fixture.h"
 
 namespace wizardtest {
@@ -106,6 +107,28 @@ TEST_F(Completion, NextOnTheFolderPageInstallsThenCompletes) {
   EXPECT_TRUE(app.Terminated());
   EXPECT_TRUE(backend.boxes.empty());
 }
+
+// The uninstaller left behind is the program image up to its own end, whatever the trailer says
+// of the payload: a count of 0 or less never has its payload start checked.
+struct Counted {
+  int32_t count;
+  uint32_t start;
+};
+class UninstallerLeft : public Completion, public testing::WithParamInterface<Counted> {};
+
+TEST_P(UninstallerLeft, IsTheWholeProgramImage) {
+  const std::string installer = Installer(GetParam().count, GetParam().start, 1000);
+  Ready("RadioButton1", true, installer);
+  UserClick(frmPrincip.NextButton4);
+  EXPECT_EQ(fakes.files.ReadFile(install::UninstallerPath(fakes.system.windows_folder)),
+            installer.substr(0, 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trailers, UninstallerLeft,
+                         testing::Values(Counted{0, 0},                // start 0
+                                         Counted{0, 600},              // inside the image
+                                         Counted{-1, 0xFFFFFFFFu},     // past the file
+                                         Counted{0, 1000}));           // after the image
 
 }  // namespace
 }  // namespace wizardtest

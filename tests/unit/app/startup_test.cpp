@@ -30,8 +30,8 @@ class RefusingWizard : public Wizard {
     EXPECT_EQ(backend.boxes[0].icon, vcl::MessageIcon::kError);
     EXPECT_TRUE(app.Terminated());
     EXPECT_EQ(frmPrincip.Caption(), "Installation");
-    EXPECT_EQ(frmPrincip.entry_count, 0);
-    EXPECT_EQ(frmPrincip.payload_start, 0u);
+    EXPECT_EQ(frmPrincip.payload_place.entry_count, 0);
+    EXPECT_EQ(frmPrincip.payload_place.payload_start, 0u);
     EXPECT_EQ(fakes.files.open_files, 0);
   }
 };
@@ -49,9 +49,10 @@ TEST_F(Startup, ValidTrailerKeepsCountAndStartAndSetsEnglishCaption) {
   EXPECT_TRUE(backend.boxes.empty());
   EXPECT_FALSE(app.Terminated());
   EXPECT_EQ(frmPrincip.Caption(), "Glimmerfold Installation version 3.2 DEMO");
-  EXPECT_EQ(frmPrincip.entry_count, -5);  // taken as it stands
-  EXPECT_EQ(frmPrincip.payload_start, 1000u);
-  EXPECT_EQ(frmPrincip.trailer_at, 1000u);  // the last 348 bytes of the file
+  EXPECT_EQ(frmPrincip.payload_place.entry_count, -5);  // taken as it stands
+  EXPECT_EQ(frmPrincip.payload_place.payload_start, 1000u);
+  EXPECT_EQ(frmPrincip.payload_place.trailer_at, 1000u);  // the last 348 bytes of the file
+  EXPECT_EQ(frmPrincip.payload_place.image_end, 1000u);   // by its PE headers
   EXPECT_EQ(frmPrincip.PageControl1.ActivePage(), &frmPrincip.TabSheet1);
   EXPECT_FALSE(frmPrincip.NextButton1.Enabled());
   EXPECT_EQ(fakes.files.open_files, 0);
@@ -107,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlacedPayload{"no PE headers in front", PlacedFile(std::string(1000, 'M'), 532, 1, 1000), true},
         PlacedPayload{"headers in front of a cut image",
                       PlacedFile(programimage::ProgramImage(5000).substr(0, 1000), 532, 1, 1000), true},
+        PlacedPayload{"no entries behind a cut image",
+                      PlacedFile(programimage::ProgramImage(5000).substr(0, 1000), 0, 0, 1000), true},
         PlacedPayload{"just a trailer", PlacedFile("", 0, 0, 0), true},
         // A count of 0 or less reads nothing from the payload: any start is taken.
         PlacedPayload{"no entries, payload start 0", PlacedFile(kImage, 532, 0, 0), false},
@@ -146,9 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Startup, SignedInstallerKeepsTheTrailerBeforeItsTable) {
   Start(programimage::Signed(UnsignedFile(), 4));
   EXPECT_TRUE(backend.boxes.empty());
-  EXPECT_EQ(frmPrincip.entry_count, 1);
-  EXPECT_EQ(frmPrincip.payload_start, 1000u);
-  EXPECT_EQ(frmPrincip.trailer_at, UnsignedFile().size() - payload::kTrailerSize);
+  EXPECT_EQ(frmPrincip.payload_place.entry_count, 1);
+  EXPECT_EQ(frmPrincip.payload_place.payload_start, 1000u);
+  EXPECT_EQ(frmPrincip.payload_place.trailer_at, UnsignedFile().size() - payload::kTrailerSize);
 }
 
 struct BadSignature {

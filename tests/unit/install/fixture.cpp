@@ -24,6 +24,7 @@ BuiltInstaller BuildInstaller(const std::vector<PayloadFile>& files, uint32_t im
   BuiltInstaller b;
   b.bytes.assign(image_size, 'M');
   b.payload_start = image_size;
+  b.image_end = image_size;
   b.entry_count = int32_t(files.size());
   for (const PayloadFile& f : files) {
     std::vector<uint8_t> z = payload::Compress(f.content.data(), f.content.size(), 6);
@@ -67,7 +68,7 @@ std::unique_ptr<platform::File> TestFiles::OpenRead(const std::string& path) {
 }
 
 Engine::Engine()
-    : context{platform, view, 0, 0, [this](const install::Failures& f) {
+    : context{platform, view, {}, [this](const install::Failures& f) {
                 ++finish_calls;
                 failures = f;
               }} {
@@ -78,8 +79,8 @@ Engine::Engine()
 
 void Engine::Install(const BuiltInstaller& installer) {
   fakes.files.WriteFile(fakes.system.module_file, installer.bytes);
-  context.entry_count = installer.entry_count;
-  context.payload_start = installer.payload_start;
+  context.place = {installer.entry_count, installer.payload_start,
+                   installer.bytes.size() - payload::kTrailerSize, installer.image_end};
 }
 
 std::optional<std::string> Engine::Run() {

@@ -27,6 +27,7 @@ struct BuiltInstaller {
   std::string bytes;
   uint32_t payload_start = 0;
   int32_t entry_count = 0;
+  uint32_t image_end = 0;  // the program image's end, as its PE headers would say
   std::vector<uint64_t> header_offsets;  // of each entry
 };
 
@@ -57,7 +58,8 @@ class TestFiles : public platform::ForwardingFileSystem {
 struct Engine {
   Engine();
 
-  // Writes `installer` as the program's own file and takes its payload values.
+  // Writes `installer` as the program's own file and takes its payload's place as start-up would
+  // (the trailer at the file's last 348 bytes).
   void Install(const BuiltInstaller& installer);
   // Runs the installation as the click handler would; returns the error text, if any.
   std::optional<std::string> Run();

@@ -567,7 +567,7 @@ TEST(Installation, StoppedInstallationRemovesTheMarkerAndRestartsTheEndedCompani
        [](Engine& e) { e.fakes.files.unopenable.insert(e.fakes.system.module_file); },
        "Cannot open file \"C:\\Setup\\extractor.exe\". Access is denied."},
       {"payload start cannot be reached",
-       [](Engine& e) { e.context.payload_start = 0x80000000u; },
+       [](Engine& e) { e.context.place.payload_start = 0x80000000u; },
        "Cannot move to offset 2147483648 in file \"C:\\Setup\\extractor.exe\"."},
       {"settings file cannot be written",
        [](Engine& e) { e.fakes.ini.refuse_all = true; }, "Unable to write to " + kSettings},
@@ -889,7 +889,7 @@ TEST(Extraction, EntriesAreReadOnlyUpToTheTrailerStartUpFound) {
     Engine e;
     BuiltInstaller b = BuildInstaller(ThreeFiles());
     e.Install(b);
-    e.context.trailer_at = b.header_offsets[1] + c.end_after;
+    e.context.place.trailer_at = b.header_offsets[1] + c.end_after;
     install::Failures failures;
     install::RunExtraction(e.context, failures);
     EXPECT_EQ(failures.files, c.failed);

@@ -320,6 +320,9 @@ TEST(CheckPayloadPlace, Table) {
       {"negative count, start at the top of the range", 1000, 0xFFFFFFFFu, -1, F::kNone},
       {"the lowest count, start 0", 1000, 0, INT32_MIN, F::kNone},
       {"no entries and no PE headers", std::nullopt, 10000, 0, F::kNoProgramImage},
+      // The uninstaller is the image: it must lie wholly before the trailer, whatever the count.
+      {"no entries, the image reaching into the trailer", 10001, 10001, 0, F::kImagePastTrailer},
+      {"an image ending past the file", 20000, 1000, 1, F::kImagePastTrailer},
   };
   for (const Case& c : cases) {
     payload::TrailerRead read;

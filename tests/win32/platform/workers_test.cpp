@@ -83,8 +83,9 @@ TEST(Win32Workers, ExtractionOnEightWorkersInstallsEveryEntry) {
   installtest::RecordingView view;
   view.folder = profile::kDefaultInstallFolder;  // every stored path as it is
   for (int round = 0; round < 3; ++round) {
-    install::Context context{p, view, static_cast<int32_t>(entries.size()), 4096, {},
-                             installer.size() - payload::kTrailerSize};
+    const payload::PayloadPlace place{static_cast<int32_t>(entries.size()), 4096,
+                                      installer.size() - payload::kTrailerSize, 4096};
+    install::Context context{p, view, place, {}};
     install::Failures failures;
     view.file_bar_positions.clear();
     install::RunExtraction(context, failures);
