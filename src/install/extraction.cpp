@@ -36,41 +36,50 @@ enum class JobKind {
 
 struct InFlight;
 
-// Scratch memory the jobs on the workers share: a job takes one when it starts and gives it back
-// when it ends, so that no more are made than jobs run at once. Made and freed per job, the
-// blocks cost more than the inflation under Wine, whose memory calls share one lock: 8 workers
-// extracted slower than 4.
-class ScratchPool {
+// What a job works with besides its entry: scratch memory, and a handle on the installer file,
+// opened with the first job that reads it and kept for the run.
+struct JobTools {
+  payload::EntryScratch scratch;
+  std::unique_ptr<platform::File> installer;
+};
+
+// The tools the jobs on the workers share: a job takes one when it starts and gives it back when
+// it ends, so that no more are made than jobs run at once, and each worker in effect keeps one
+// handle on the installer file. Made and freed per job, the scratch blocks cost more than the
+// inflation under Wine, whose memory calls share one lock (8 workers extracted slower than 4),
+// and three opens per small entry, one of them the installer file, kept 4 and 8 workers no
+// faster than 2.
+class ToolPool {
  public:
-  explicit ScratchPool(platform::Workers& workers) : workers_(workers) {
+  explicit ToolPool(platform::Workers& workers) : workers_(workers) {
     free_.reserve(static_cast<size_t>(workers.Count()));
   }
 
   // Throws std::bad_alloc when a new one is needed and there is no memory for it.
-  std::unique_ptr<payload::EntryScratch> Take() {
-    std::unique_ptr<payload::EntryScratch> taken;
+  std::unique_ptr<JobTools> Take() {
+    std::unique_ptr<JobTools> taken;
     workers_.Exclusively([&] {
       if (free_.empty()) return;
       taken = std::move(free_.back());
       free_.pop_back();
     });
-    return taken ? std::move(taken) : std::make_unique<payload::EntryScratch>();
+    return taken ? std::move(taken) : std::make_unique<JobTools>();
   }
 
-  // Never throws: past the room reserved, one per worker, the scratch is freed.
-  void Give(std::unique_ptr<payload::EntryScratch> scratch) noexcept {
+  // Never throws: past the room reserved, one per worker, the tools are freed.
+  void Give(std::unique_ptr<JobTools> tools) noexcept {
     workers_.Exclusively([&] {
-      if (free_.size() < free_.capacity()) free_.push_back(std::move(scratch));
+      if (free_.size() < free_.capacity()) free_.push_back(std::move(tools));
     });
   }
 
  private:
   platform::Workers& workers_;
-  std::vector<std::unique_ptr<payload::EntryScratch>> free_;
+  std::vector<std::unique_ptr<JobTools>> free_;
 };
 
-// Work on an entry's bytes for a worker (or this thread): it reads the installer file through a
-// handle of its own, writes and reads back the destination, and leaves what it found in `fate`
+// Work on an entry's bytes for a worker (or this thread): it reads the installer file through its
+// tools' handle, writes and reads back the destination, and leaves what it found in `fate`
 // (and `segment`), which the window thread reads once the job finished. Never throws.
 struct Job final : platform::Task {
   JobKind kind = JobKind::kWhole;
@@ -80,9 +89,9 @@ struct Job final : platform::Task {
   payload::Segment part;                // kSegment
   bool last = false;                    // kSegment: the entry's last segment
   platform::Workers* workers = nullptr;
-  // The run's scratch memory on the window thread; nullptr: one from `scratches` while it runs.
-  payload::EntryScratch* shared = nullptr;
-  ScratchPool* scratches = nullptr;
+  // The run's tools on the window thread; nullptr: a set from `pool` while it runs.
+  JobTools* shared = nullptr;
+  ToolPool* pool = nullptr;
 
   Fate fate = Fate::kStopped;
   payload::SegmentResult segment;
@@ -107,15 +116,16 @@ void Job::Do(const payload::BetweenChunks& between) {
   const payload::EntryHeader& h = entry->place.header;
   // Given back however the job ends.
   struct Lease {
-    ScratchPool* pool;
-    std::unique_ptr<payload::EntryScratch> scratch;
+    ToolPool* pool;
+    std::unique_ptr<JobTools> tools;
     ~Lease() {
-      if (scratch) pool->Give(std::move(scratch));
+      if (tools) pool->Give(std::move(tools));
     }
-  } lease{scratches, nullptr};
+  } lease{pool, nullptr};
   try {
-    if (!shared) lease.scratch = scratches->Take();
-    payload::EntryScratch& scratch = shared ? *shared : *lease.scratch;
+    if (!shared) lease.tools = pool->Take();
+    JobTools& tools = shared ? *shared : *lease.tools;
+    payload::EntryScratch& scratch = tools.scratch;
     if (kind == JobKind::kCheck) {
       // Every segment has been written: the file is closed here, off the window's thread
       // (closing a large file can take a while), before it is read back.
@@ -127,8 +137,8 @@ void Job::Do(const payload::BetweenChunks& between) {
       fate = same ? Fate::kInstalled : Fate::kNotInstalled;
       return;
     }
-    std::unique_ptr<platform::File> source = files->OpenRead(*module);
-    const payload::StreamSource stream{*source, entry->place.data_at, h.compressed_size};
+    if (!tools.installer) tools.installer = files->OpenRead(*module);
+    const payload::StreamSource stream{*tools.installer, entry->place.data_at, h.compressed_size};
     if (kind == JobKind::kWhole) {
       const bool verified =
           payload::InflateEntryToFile(*files, stream, h.uncompressed_size, h.stored_crc,
@@ -224,12 +234,13 @@ class Extraction {
   platform::Platform& p_;
   platform::Workers* const workers_;  // nullptr: everything on this thread
   Failures& failures_;
-  std::string module_;  // the installer file; each task reads it through a handle of its own
+  std::string module_;  // the installer file; the jobs read it through handles of their own
   // On this thread alone: made with the first entry and kept for the run, so that each entry
-  // does not get (and fault in) fresh memory. A worker's job takes one from `scratches_`.
-  std::unique_ptr<payload::EntryScratch> scratch_;
+  // does not get (and fault in) fresh memory nor open the installer file again. A worker's job
+  // takes a set from `pool_`.
+  std::unique_ptr<JobTools> tools_;
   // For the jobs on the workers; it goes after every job finished (the destructor waits for them).
-  std::optional<ScratchPool> scratches_;
+  std::optional<ToolPool> pool_;
   std::vector<std::unique_ptr<InFlight>> in_flight_;  // oldest first
   int64_t last_pump_ = 0;
 };
@@ -238,11 +249,11 @@ void Extraction::Submit(Job& job) {
   job.files = &p_.files;
   job.module = &module_;
   job.workers = workers_;
-  if (workers_ && !scratches_) scratches_.emplace(*workers_);
-  job.scratches = scratches_ ? &*scratches_ : nullptr;
+  if (workers_ && !pool_) pool_.emplace(*workers_);
+  job.pool = pool_ ? &*pool_ : nullptr;
   if (!workers_) {
-    if (!scratch_) scratch_ = std::make_unique<payload::EntryScratch>();
-    job.shared = scratch_.get();
+    if (!tools_) tools_ = std::make_unique<JobTools>();
+    job.shared = tools_.get();
     job.Do([this] { PumpByTime(); });
     return;
   }
@@ -431,8 +442,10 @@ void Extraction::Run() {
     Dispatch(*in_flight_.back());
   }
   TellStop(walk);
+  // Every job has finished: the installer file's handles close with the walk's.
   file.reset();
-  scratch_.reset();
+  tools_.reset();
+  pool_.reset();
 
   view_.SetStatusText(StatusLine::kFiles, "");
   view_.RepaintWindow();
