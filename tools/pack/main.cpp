@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "tools/pack/build.h"
 #include "tools/pack/console.h"
 #include "tools/pack/list_verify.h"
@@ -137,6 +141,14 @@ int Run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Every block of 1 MiB or more (a piece's compressed bytes, up to a segment's size) is mapped
+  // for itself and given back to the system when freed. Left to glibc, the threshold rises with
+  // the first such block freed, and each compression thread's heap then kept the pieces it had
+  // held: the peak grew with --jobs (a 768 MiB incompressible file: 59 MB on 2 jobs, 247 MB on
+  // 16, 303 MB on 32; 127 and 128 MB with this).
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
   int code = Run(pack::Arguments(argc, argv));
   pack::Print(stdout, g_out.str());
   return code;
