@@ -71,3 +71,9 @@ void __throw_out_of_range_fmt(const char* format, ...) {
 }
 
 }  // namespace std
+
+// The start-up code calls this to apply pseudo-relocations: references to data in a DLL that
+// the compiler took for the program's own. The stub references only functions of the system's
+// DLLs, and its linker script stops the link if it ever has such a reference, so the runtime's
+// relocator and the walk of the image's sections it carries stay out of the stub.
+extern "C" void _pei386_runtime_relocator() {}

@@ -41,14 +41,14 @@ uint32_t ByBytes(uint32_t running, const uint8_t* p, size_t n) {
 }
 
 #ifdef CW_CRC_FOLDING
-// Whether the processor has carry-less multiplication (PCLMULQDQ) and SSE2.
-bool CanFold() {
-  static const bool can = [] {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL) && (d & bit_SSE2);
-  }();
-  return can;
-}
+// Whether the processor has carry-less multiplication (PCLMULQDQ) and SSE2. Asked once at
+// start-up, before any worker runs: a local static's guard would cost the stub the library's
+// locking code for it.
+const bool kCanFold = [] {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL) && (d & bit_SSE2);
+}();
+bool CanFold() { return kCanFold; }
 
 // The CRC-32 by folding: the data, 16 bytes at a time, are multiplied down (carry-less, modulo
 // the polynomial) into one 16-byte remainder whose CRC is the CRC of everything folded so far;

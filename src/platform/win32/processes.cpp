@@ -23,20 +23,19 @@ Fn Lookup(HMODULE kernel, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
 }
 
-// Looked up once, on first use (thread-safe initialisation of a local static).
-const ToolHelp& ToolHelpFunctions() {
-  static const ToolHelp functions = [] {
-    ToolHelp found;
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    if (kernel != nullptr) {
-      found.create_snapshot = Lookup<CreateSnapshotFn>(kernel, "CreateToolhelp32Snapshot");
-      found.first = Lookup<WalkFn>(kernel, "Process32First");
-      found.next = Lookup<WalkFn>(kernel, "Process32Next");
-    }
-    return found;
-  }();
-  return functions;
-}
+// Looked up once, at start-up: a local static's guard would cost the stub the library's locking
+// code for it.
+const ToolHelp kToolHelp = [] {
+  ToolHelp found;
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  if (kernel != nullptr) {
+    found.create_snapshot = Lookup<CreateSnapshotFn>(kernel, "CreateToolhelp32Snapshot");
+    found.first = Lookup<WalkFn>(kernel, "Process32First");
+    found.next = Lookup<WalkFn>(kernel, "Process32Next");
+  }
+  return found;
+}();
+const ToolHelp& ToolHelpFunctions() { return kToolHelp; }
 
 }  // namespace
 
