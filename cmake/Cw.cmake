@@ -6,7 +6,8 @@ target_compile_options(cw_flags INTERFACE
   # GCC 12 in C++20 mode warns of overlapping copies inside std::string that cannot happen
   # (its bug 105651, mended in 13).
   $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
-target_include_directories(cw_flags INTERFACE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}")
+target_include_directories(cw_flags INTERFACE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}"
+  "${CW_IDENTITY_DIR}")
 if(CW_WIN32)
   # Objects carry both machine code and link-time-optimisation code: the stub links with
   # link-time optimisation (cw_link_optimised), every other Windows program from the machine

@@ -8,9 +8,14 @@ traysave.bmp, trayfind.bmp (24-bit BMP, 32x32).
 
 The results are committed; the build uses them as they are. Run this again only to change the
 artwork:  /usr/bin/python3 scripts/make_pictures.py   (needs python3-pil and fonts-dejavu-core).
+The side picture carries the product's name, the `name` of src/profile/product.ini; res/side.name
+records the name it was drawn for. A build for another name draws that picture alone:
+  make_pictures.py --side OUT.jpg --name NAME
 Exits non-zero with a message when PIL or the font is missing; a file is replaced only once it
 has been drawn completely.
 """
+import argparse
+import configparser
 import io
 import math
 import os
@@ -181,7 +186,7 @@ def logo():
     return shrink(big, (W, H))
 
 
-def side(font_path):
+def side(font_path, name):
     """Product artwork in orange light, discs flying across it, the product's name below."""
     W, H = 197, 370
     w, h = W * SS, H * SS
@@ -226,7 +231,7 @@ def side(font_path):
     ImageDraw.Draw(band).rectangle((0, 286 * SS, w, 336 * SS), fill=(40, 12, 0, 120))
     big.alpha_composite(band.filter(ImageFilter.GaussianBlur(6 * SS)))
     font = ImageFont.truetype(font_path, 25 * SS)
-    text = "Glimmerfold"
+    text = name
     d = ImageDraw.Draw(big)
     tw = d.textlength(text, font=font)
     tx, ty = (w - tw) / 2, 292 * SS
@@ -322,14 +327,37 @@ def tray(kind):
     return shrink(big, (32, 32))
 
 
+def product_name():
+    """The product's name as its identity gives it."""
+    ini = configparser.ConfigParser(interpolation=None, comment_prefixes=(";", "#"))
+    with open(os.path.join(ROOT, "src", "profile", "product.ini"), encoding="utf-8-sig") as f:
+        ini.read_file(f)
+    return ini.get("identity", "name").strip()
+
+
+def side_jpeg(name):
+    return jpeg_bytes(side(FONT_BOLD, name), 85)
+
+
 def main():
     if not os.path.exists(FONT_BOLD):
         sys.exit("make_pictures: font %s is missing (install fonts-dejavu-core)" % FONT_BOLD)
+    parser = argparse.ArgumentParser(description="Draws the installer's pictures.")
+    parser.add_argument("--side", help="draw only the side picture, into this file")
+    parser.add_argument("--name", help="the product's name on the side picture")
+    args = parser.parse_args()
+    if args.side:
+        if not args.name:
+            sys.exit("make_pictures: --side needs --name")
+        write_atomic(args.side, side_jpeg(args.name))
+        return
+    name = args.name or product_name()
     os.makedirs(DEMO_FILES, exist_ok=True)
     outputs = [
         (os.path.join(RES, "banner.jpg"), jpeg_bytes(banner(), 88)),
         (os.path.join(RES, "logo.jpg"), jpeg_bytes(logo(), 88)),
-        (os.path.join(RES, "side.jpg"), jpeg_bytes(side(FONT_BOLD), 85)),
+        (os.path.join(RES, "side.jpg"), side_jpeg(name)),
+        (os.path.join(RES, "side.name"), (name + "\n").encode("utf-8")),
         (os.path.join(RES, "backdrop.jpg"), jpeg_bytes(backdrop(), 75)),
         (os.path.join(RES, "appicon.ico"), ico_bytes(app_icon())),
         (os.path.join(RES, "info.ico"), ico_bytes(info_icon())),

@@ -51,7 +51,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // session's installer holds it too. The uninstaller neither takes nor heeds it: an installer
   // left open on any page before the folder page's Next has changed nothing. Another user's
   // mutex may be closed to us (access denied): that installer runs all the same.
-  HANDLE running = CreateMutexW(nullptr, FALSE, L"Global\\Vantorel Glimmerfold DEMO setup");
+  HANDLE running = CreateMutexW(nullptr, FALSE, profile::kSetupMutexName);
   const DWORD made = GetLastError();
   if ((running && made == ERROR_ALREADY_EXISTS) || (!running && made == ERROR_ACCESS_DENIED)) {
     vcl::Win32Backend::BringOtherToFront(profile::kApplicationTitle, 5000);

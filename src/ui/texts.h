@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "identity.h"
 #include "install/failures.h"
 #include "profile/language.h"
 #include "vcl/vcl.h"
@@ -51,11 +52,10 @@ inline constexpr TextPair kFolderPickerTitle = {"Search folder", "Rechercher un 
 // Next on the folder page when the folder box holds no complete path (neither a drive path nor a
 // network path): the message and its caption.
 inline constexpr TextPair kFolderRefused = {
-    "The installation directory must be a complete path, for example "
-    "C:\\Program Files\\Glimmerfold. Enter a complete path or click Browse to choose one.",
-    "Le répertoire d'installation doit être un chemin complet, par exemple "
-    "C:\\Program Files\\Glimmerfold. Entrez un chemin complet ou cliquez sur Parcourir pour en "
-    "choisir un."};
+    "The installation directory must be a complete path, for example " CW_ID_EXAMPLE_FOLDER
+    ". Enter a complete path or click Browse to choose one.",
+    "Le répertoire d'installation doit être un chemin complet, par exemple " CW_ID_EXAMPLE_FOLDER
+    ". Entrez un chemin complet ou cliquez sur Parcourir pour en choisir un."};
 inline constexpr TextPair kFolderRefusedCaption = {"Installation directory",
                                                    "Répertoire d'installation"};
 // The same for a path the product cannot be installed into: one reason each, then kFolderRetry.

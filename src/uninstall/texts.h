@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "identity.h"
 #include "profile/language.h"
 
 namespace uninstall {
@@ -12,26 +13,26 @@ namespace uninstall {
 using profile::Language;
 using profile::TextPair;
 
-inline constexpr TextPair kCaption = {"Glimmerfold DEMO uninstallation",
-                                      "Désinstallation de Glimmerfold DEMO"};
+inline constexpr TextPair kCaption = {CW_ID_DISPLAY_NAME " uninstallation",
+                                      "Désinstallation de " CW_ID_DISPLAY_NAME};
 inline constexpr TextPair kQuestion = {
-    "Are you sure to remove Glimmerfold DEMO and all its components?",
-    "Êtes-vous certain de vouloir supprimer Glimmerfold DEMO et tous ses composants ?"};
+    "Are you sure to remove " CW_ID_DISPLAY_NAME " and all its components?",
+    "Êtes-vous certain de vouloir supprimer " CW_ID_DISPLAY_NAME " et tous ses composants ?"};
 // The two answers of the question, and the button of the last message.
 inline constexpr TextPair kYes = {"Yes", "Oui"};
 inline constexpr TextPair kNo = {"No", "Non"};
 inline constexpr TextPair kOk = {"OK", "OK"};
 
 inline constexpr TextPair kNothingInstalled = {
-    "Glimmerfold DEMO is not installed on this computer. Nothing was changed.",
-    "Glimmerfold DEMO n'est pas installé sur cet ordinateur. Rien n'a été modifié."};
+    CW_ID_DISPLAY_NAME " is not installed on this computer. Nothing was changed.",
+    CW_ID_DISPLAY_NAME " n'est pas installé sur cet ordinateur. Rien n'a été modifié."};
 inline constexpr TextPair kRecordDamaged = {
     "The record of the installation was missing or damaged: only the items named by the "
     "settings file and by the product's own list were removed.",
     "Le relevé de l'installation était absent ou endommagé : seuls les éléments nommés par le "
     "fichier de paramètres et par la liste du produit ont été supprimés."};
-inline constexpr TextPair kRemoved = {"Glimmerfold DEMO was removed from your computer.",
-                                      "Glimmerfold DEMO a été supprimé de votre ordinateur."};
+inline constexpr TextPair kRemoved = {CW_ID_DISPLAY_NAME " was removed from your computer.",
+                                      CW_ID_DISPLAY_NAME " a été supprimé de votre ordinateur."};
 inline constexpr TextPair kAtRestartIntro = {
     "These items are in use; they will go when you restart your computer:",
     "Ces éléments sont utilisés ; ils seront supprimés au redémarrage de votre ordinateur :"};
