@@ -39,6 +39,35 @@ struct DiskSpace {
 
 enum class PathKind { kNone, kFile, kFolder };
 
+// What the file system says an item is, whatever name reached it (another drive letter, a
+// share, a link): its volume's serial number and its file index there.
+struct ItemIdentity {
+  uint32_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const ItemIdentity& other) const {
+    return volume == other.volume && index == other.index;
+  }
+};
+
+// A file or folder held open as itself: a link at the end of its path (symbolic link, junction,
+// mount point) is not followed, so the facts and the removal are the link's own. Closed by the
+// destructor, which is also when a removal takes effect.
+class Item {
+ public:
+  virtual ~Item() = default;
+  // Deletes the item through this very handle, so nothing can be swapped in between (a folder
+  // only when empty; a link as a link); a read-only, hidden or system attribute is cleared first
+  // and put back when it fails. False when it was not deleted (in use, not empty, refused).
+  virtual bool Remove() = 0;
+
+  PathKind kind = PathKind::kFile;  // kFile or kFolder
+  bool link = false;                // a reparse point
+  ItemIdentity identity;
+  // Where the system says the item lies, every link on the way followed, long names: "C:\\..."
+  // or "\\\\server\\share\\..."; "" when it cannot tell.
+  std::string final_path;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -71,6 +100,15 @@ class FileSystem {
   virtual bool CancelRemovalAtRestart(const std::string& path) = 0;
   // GetDiskFreeSpaceEx for a folder path such as "C:\\"; nullopt when the system cannot tell.
   virtual std::optional<DiskSpace> GetDiskSpace(const std::string& path) = 0;
+  // Opens what `path` names as an Item, for deleting where others let it be deleted and else for
+  // looking only (Remove then fails); nullptr when nothing is there or it cannot be opened at all.
+  // A file system that cannot tell what its items are gives nullptr always.
+  virtual std::unique_ptr<Item> OpenItem(const std::string& /*path*/) { return nullptr; }
+  // The identity of what `path` names, links followed; nullopt when nothing is there or the
+  // system cannot tell.
+  virtual std::optional<ItemIdentity> IdentityOf(const std::string& /*path*/) {
+    return std::nullopt;
+  }
 };
 
 // Hands every call to another file system. A layer that watches or changes a few calls derives
@@ -97,6 +135,12 @@ class ForwardingFileSystem : public FileSystem {
   }
   std::optional<DiskSpace> GetDiskSpace(const std::string& path) override {
     return inner_.GetDiskSpace(path);
+  }
+  std::unique_ptr<Item> OpenItem(const std::string& path) override {
+    return inner_.OpenItem(path);
+  }
+  std::optional<ItemIdentity> IdentityOf(const std::string& path) override {
+    return inner_.IdentityOf(path);
   }
 
  protected:

@@ -8,6 +8,7 @@
 #include "install/settings_file.h"
 #include "profile/profile.h"
 #include "uninstall/path_rules.h"
+#include "uninstall/protection.h"
 #include "uninstall/texts.h"
 
 namespace uninstall {
@@ -16,6 +17,7 @@ namespace {
 using install::ReadSetting;
 using install::SamePath;
 using platform::PathKind;
+using Role = Protection::Role;
 
 // Whether `path` lies right in `folder`.
 bool DirectlyIn(const std::string& path, const std::string& folder) {
@@ -43,6 +45,18 @@ std::string TrustedInstallFolder(platform::Platform& platform,
   return path;
 }
 
+// The folders shortcuts lie in: the desktop's and the Programs menu's.
+std::vector<std::string> ShellFolders(platform::Platform& platform) {
+  std::vector<std::string> folders;
+  for (platform::SpecialFolder f :
+       {platform::SpecialFolder::kDesktopDirectory, platform::SpecialFolder::kPrograms}) {
+    if (std::optional<std::string> path = platform.shell.SpecialFolderPath(f)) {
+      folders.push_back(*path);
+    }
+  }
+  return folders;
+}
+
 class Removal {
  public:
   Removal(platform::Platform& platform, install::MessagePump& pump, Outcome& outcome)
@@ -53,35 +67,32 @@ class Removal {
         system_(platform.system.SystemFolder()),
         settings_file_(install::SettingsFilePath(windows_)),
         kept_(KeptFolders(platform)),
-        install_folder_(TrustedInstallFolder(platform, kept_)) {
-    for (platform::SpecialFolder f :
-         {platform::SpecialFolder::kDesktopDirectory, platform::SpecialFolder::kPrograms}) {
-      if (std::optional<std::string> path = p_.shell.SpecialFolderPath(f)) {
-        shell_folders_.push_back(*path);
-      }
-    }
-  }
+        install_folder_(TrustedInstallFolder(platform, kept_)),
+        shell_folders_(ShellFolders(platform)),
+        guard_(platform.files, kept_, windows_, system_, shell_folders_) {}
 
   void Run(const install::Record& record) {
     // The places of the product's files: the folders the installations made or wrote into,
-    // each judged as a folder to remove would be, and the installation folder.
+    // each judged as a folder to remove would be, and the installation folder; by their names
+    // here, by what they are in the guard (a place in name that is none in fact holds nothing
+    // removable).
     for (const auto* list : {&record.folders, &record.found}) {
       for (const std::string& folder : *list) {
-        if (Sound(folder) && !IsProtectedFolder(folder, kept_)) places_.push_back(folder);
+        if (Sound(folder) && !IsProtectedFolder(folder, kept_)) AddPlace(folder);
       }
     }
-    if (!install_folder_.empty()) places_.push_back(install_folder_);
+    if (!install_folder_.empty()) AddPlace(install_folder_);
 
     for (const std::string& link : record.shortcuts) {
       if (Sound(link) && EndsWithLnk(link) && InShellFolder(link)) {
-        RemoveFileItem(link);
+        RemoveFileItem(link, Role::kShortcut);
       } else {
         out_.refused.push_back(link);
       }
     }
     for (const std::string& file : record.files) {
       if (Sound(file) && InPlaces(file)) {
-        RemoveFileItem(file);
+        RemoveFileItem(file, Role::kFile);
       } else {
         out_.refused.push_back(file);
       }
@@ -110,12 +121,12 @@ class Removal {
     }
     for (const std::string& settings : record.settings) {
       if (SamePath(settings, settings_file_)) {
-        RemoveFileItem(settings);
+        RemoveFileItem(settings, Role::kOwnFile);
       } else {
         out_.refused.push_back(settings);
       }
     }
-    RemoveFileItem(install::RecordPath(windows_));
+    RemoveFileItem(install::RecordPath(windows_), Role::kOwnFile);
     RemoveOwnFile();
     Pump();
     const std::string entry = profile::kUninstallKey;
@@ -126,6 +137,30 @@ class Removal {
 
  private:
   void Pump() { pump_.HandlePendingMessages(); }
+
+  void AddPlace(const std::string& folder) {
+    places_.push_back(folder);
+    guard_.AddPlace(folder);
+  }
+
+  // `path` opened as itself when it is there as a `kind` and the guard lets it go as `role`
+  // (a file right in the system folder by its name also as a companion program); nullptr when
+  // it is gone or now something else, told as left when it cannot be opened, as refused when
+  // the guard keeps it.
+  std::unique_ptr<platform::Item> Open(const std::string& path, PathKind kind, Role role) {
+    std::unique_ptr<platform::Item> item = p_.files.OpenItem(path);
+    if (!item) {
+      if (p_.files.KindOf(path) == kind) out_.left.push_back(path);
+    } else if (item->kind != kind) {
+      item.reset();
+    } else if (!guard_.Allows(*item, role, path) &&
+               !(role == Role::kFile && DirectlyIn(path, system_) &&
+                 guard_.Allows(*item, Role::kSystemFile, path))) {
+      out_.refused.push_back(path);
+      item.reset();
+    }
+    return item;
+  }
 
   // A path the record may name: a share's only below the installation folder on that share.
   bool Sound(const std::string& path) const { return IsSoundPath(path, install_folder_); }
@@ -146,10 +181,14 @@ class Removal {
     return DirectlyIn(path, system_);
   }
 
-  void RemoveFileItem(const std::string& path) {
+  // Removes a file through the handle it was judged on.
+  void RemoveFileItem(const std::string& path, Role role) {
     Pump();
-    if (p_.files.KindOf(path) != PathKind::kFile) return;  // gone already, or now a folder
-    if (p_.files.RemoveFile(path)) return;
+    std::unique_ptr<platform::Item> item = Open(path, PathKind::kFile, role);
+    if (!item) return;
+    const bool removed = item->Remove();
+    item.reset();  // the removal takes effect as the item closes
+    if (removed) return;
     if (p_.files.RemoveAtRestart(path)) {
       out_.at_restart.push_back(path);
     } else {
@@ -164,7 +203,10 @@ class Removal {
   void RemoveOwnFile() {
     const std::string own = install::UninstallerPath(windows_);
     Pump();
-    if (p_.files.KindOf(own) != PathKind::kFile || p_.files.RemoveFile(own)) return;
+    {
+      std::unique_ptr<platform::Item> item = Open(own, PathKind::kFile, Role::kOwnFile);
+      if (!item || item->Remove()) return;
+    }
     std::string aside = windows_ + "\\Temp" + profile::kUninstallerName;  // ...DEMO.exe
     aside.replace(aside.size() - 4, 4, "0.tmp");                            // ...DEMO0.tmp
     char& digit = aside[aside.size() - 5];
@@ -179,8 +221,10 @@ class Removal {
 
   void RemoveFolderItem(const std::string& folder) {
     Pump();
-    if (p_.files.KindOf(folder) != PathKind::kFolder) return;
-    if (p_.files.RemoveFolder(folder)) return;
+    {
+      std::unique_ptr<platform::Item> item = Open(folder, PathKind::kFolder, Role::kFolder);
+      if (!item || item->Remove()) return;
+    }
     // Not empty. When what keeps it goes at the next start, the folder may go after it; a
     // folder that still holds the user's own files stays then too.
     for (const std::string& item : out_.at_restart) {
@@ -197,7 +241,8 @@ class Removal {
   const std::string windows_, system_, settings_file_;
   const std::vector<std::string> kept_;
   const std::string install_folder_;
-  std::vector<std::string> shell_folders_;
+  const std::vector<std::string> shell_folders_;
+  Protection guard_;
   std::vector<std::string> places_;
 };
 

@@ -126,6 +126,7 @@ FakeFileSystem::FakeFileSystem() {
     throw cw::IoError("Cannot create the fake file system's folder: " +
                       std::string(std::strerror(errno)));
   root_ = buffer.data();
+  real_root_ = fs::canonical(root_).string();
   MakeFolders("C:\\");
 }
 
@@ -214,6 +215,85 @@ void FakeFileSystem::MakeFolders(const std::string& path) {
   std::error_code ec;
   fs::create_directories(UnixPath(path), ec);
   if (ec) Fail("Cannot create folder", path, ec.message().c_str());
+}
+
+void FakeFileSystem::MapDrive(char letter, const std::string& folder) {
+  MakeFolders(folder);
+  const std::string drive = UnixPath(std::string(1, letter) + ":");
+  std::error_code ec;
+  fs::remove(drive, ec);
+  fs::create_directory_symlink(UnixPath(folder), drive, ec);
+  if (ec) Fail("Cannot map drive", std::string(1, letter) + ":", ec.message().c_str());
+}
+
+void FakeFileSystem::MakeLink(const std::string& link, const std::string& target) {
+  const std::string unix_link = UnixPath(link);
+  std::error_code ec;
+  fs::create_directories(fs::path(unix_link).parent_path(), ec);
+  fs::create_symlink(UnixPath(target), unix_link, ec);
+  if (ec) Fail("Cannot make link", link, ec.message().c_str());
+}
+
+std::string FakeFileSystem::WindowsPath(const std::string& host_path) const {
+  if (host_path.compare(0, real_root_.size() + 1, real_root_ + "/") != 0) return "";
+  std::string out = host_path.substr(real_root_.size() + 1);  // "C/a/b"
+  if (out.empty() || (out.size() > 1 && out[1] != '/')) return "";
+  out.insert(1, ":");
+  if (out.size() == 2) out += '/';
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
+}
+
+class FakeFileSystem::FakeItem : public platform::Item {
+ public:
+  FakeItem(FakeFileSystem& owner, std::string path, std::string unix_path)
+      : owner_(owner), path_(std::move(path)), unix_path_(std::move(unix_path)) {}
+
+  bool Remove() override {
+    if (owner_.Holds(owner_.locked, path_) || owner_.Holds(owner_.running, path_) ||
+        owner_.Holds(owner_.undeletable, path_)) {
+      return false;
+    }
+    const bool folder = kind == platform::PathKind::kFolder && !link;
+    if ((folder ? ::rmdir(unix_path_.c_str()) : ::unlink(unix_path_.c_str())) != 0) return false;
+    owner_.removed.push_back(path_);
+    if (owner_.journal) {
+      owner_.journal->push_back((kind == platform::PathKind::kFolder ? "RemoveFolder " : "RemoveFile ") +
+                                path_);
+    }
+    return true;
+  }
+
+ private:
+  FakeFileSystem& owner_;
+  std::string path_, unix_path_;
+};
+
+std::unique_ptr<platform::Item> FakeFileSystem::OpenItem(const std::string& path) {
+  auto unix_path = TryUnixPath(path);
+  struct stat st {};
+  if (!unix_path || ::lstat(unix_path->c_str(), &st) != 0) return nullptr;
+  auto item = std::make_unique<FakeItem>(*this, path, *unix_path);
+  item->link = S_ISLNK(st.st_mode);
+  item->kind = fs::is_directory(*unix_path) ? platform::PathKind::kFolder : platform::PathKind::kFile;
+  item->identity = {static_cast<uint32_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  const fs::path host(*unix_path);
+  std::error_code ec;
+  const fs::path parent = fs::canonical(host.parent_path(), ec);
+  // The drive's own folder is its root: "C:\\".
+  if (!ec) {
+    item->final_path = host.filename().empty() || parent.string() == real_root_
+                           ? WindowsPath(fs::canonical(host, ec).string())
+                           : WindowsPath((parent / host.filename()).string());
+  }
+  return item;
+}
+
+std::optional<platform::ItemIdentity> FakeFileSystem::IdentityOf(const std::string& path) {
+  auto unix_path = TryUnixPath(path);
+  struct stat st {};
+  if (!unix_path || ::stat(unix_path->c_str(), &st) != 0) return std::nullopt;
+  return platform::ItemIdentity{static_cast<uint32_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 std::vector<std::pair<size_t, size_t>> FakeFileSystem::ReadsOf(const std::string& path) const {

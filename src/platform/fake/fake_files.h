@@ -2,6 +2,10 @@
 // temporary folder that the fake creates and removes with everything in it. Drive C exists from
 // the start. Paths are compared exactly as given after mapping (case-sensitive, unlike Windows);
 // "\" and "/" both separate. A path that is not "X:" or "X:\..." fails like a missing file.
+// Two names for one item are modelled with the host's symbolic links: a drive letter mapped onto
+// a folder (as Wine's Z: reaches C:'s files, or a subst drive), and a link (junction or symbolic
+// link) anywhere. An item's identity is the host's (device, inode); its final path maps back from
+// the host's resolved path into the drive that holds it.
 //
 // A test sets faults by Windows path (exact, after the same mapping) and reads back what the code
 // asked: opens, creations, every read with the size asked and delivered, the files still open.
@@ -95,6 +99,10 @@ class FakeFileSystem : public platform::FileSystem {
   bool FileExists(const std::string& path) const;
   // Creates a folder and its parents (a drive is a folder "X:\").
   void MakeFolders(const std::string& path);
+  // Makes `letter` ("Z") a second name for `folder`: "Z:\\x" then names the file `folder`\\x.
+  void MapDrive(char letter, const std::string& folder);
+  // Makes `link` a link onto `target` (need not exist), as a junction or symbolic link is.
+  void MakeLink(const std::string& link, const std::string& target);
   // What Windows does when it starts again: removes each file or empty folder due, in order
   // (a folder that is not empty stays), and empties the list.
   void Restart();
@@ -114,15 +122,23 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<std::string> RemovalsAtRestart() override;
   bool CancelRemovalAtRestart(const std::string& path) override;
   std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override;
+  // `locked`, `running` and `undeletable` items open for looking only: their Remove fails.
+  // Removals are recorded in `removed` and the journal as RemoveFile and RemoveFolder are.
+  std::unique_ptr<platform::Item> OpenItem(const std::string& path) override;
+  std::optional<platform::ItemIdentity> IdentityOf(const std::string& path) override;
 
  private:
   class FakeFile;
+  class FakeItem;
+  // The Windows path of a resolved host path under the root ("" outside it).
+  std::string WindowsPath(const std::string& host_path) const;
   // Whether `set` holds a path that maps where `path` does.
   bool Holds(const std::set<std::string>& set, const std::string& path) const;
   const uint64_t* Find(const std::map<std::string, uint64_t>& map, const std::string& path) const;
   std::optional<std::string> TryUnixPath(const std::string& windows_path) const;
 
   std::string root_;
+  std::string real_root_;  // root_ with the host's links resolved
 };
 
 }  // namespace fake

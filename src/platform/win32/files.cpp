@@ -184,15 +184,13 @@ void ForEachPair(const std::wstring& data, Pair pair) {
 }  // namespace
 
 bool Win32FileSystem::RemoveFile(const std::string& path) {
-  return WithAttributesCleared(path, [](const std::wstring& wide) {
-    return DeleteFileW(wide.c_str()) != 0;
-  });
+  std::unique_ptr<Item> item = OpenItem(path);
+  return item && item->kind == PathKind::kFile && item->Remove();
 }
 
 bool Win32FileSystem::RemoveFolder(const std::string& path) {
-  return WithAttributesCleared(path, [](const std::wstring& wide) {
-    return RemoveDirectoryW(wide.c_str()) != 0;
-  });
+  std::unique_ptr<Item> item = OpenItem(path);
+  return item && item->kind == PathKind::kFolder && item->Remove();
 }
 
 bool Win32FileSystem::RemoveAtRestart(const std::string& path) {
@@ -245,6 +243,109 @@ bool Win32FileSystem::CancelRemovalAtRestart(const std::string& path) {
   }
   RegCloseKey(key);
   return rc == ERROR_SUCCESS;
+}
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opens `wide` (sharing everything) and reads what it is into `info`; INVALID_HANDLE_VALUE
+// when either fails.
+HANDLE OpenAndRead(const std::wstring& wide, DWORD access, DWORD flags,
+                   BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags,
+                              nullptr);
+  if (handle != INVALID_HANDLE_VALUE && !GetFileInformationByHandle(handle, &info)) {
+    CloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+  }
+  return handle;
+}
+
+ItemIdentity IdentityIn(const BY_HANDLE_FILE_INFORMATION& info) {
+  ItemIdentity id;
+  id.volume = info.dwVolumeSerialNumber;
+  id.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return id;
+}
+
+class Win32Item : public Item {
+ public:
+  Win32Item(HANDLE handle, bool deletable, DWORD attributes)
+      : handle_(handle), deletable_(deletable), attributes_(attributes) {}
+  ~Win32Item() override { CloseHandle(handle_); }
+  Win32Item(const Win32Item&) = delete;
+  Win32Item& operator=(const Win32Item&) = delete;
+
+  bool Remove() override {
+    if (!deletable_) return false;
+    // What FileBasicInfo may set: not the folder and reparse bits; 0 would change nothing.
+    const DWORD settable = attributes_ & ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    const bool clear = (attributes_ & kKeepingAttributes) != 0;
+    if (clear) SetAttributes(settable & ~kKeepingAttributes);
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    if (SetFileInformationByHandle(handle_, FileDispositionInfo, &disposition,
+                                   sizeof disposition)) {
+      return true;
+    }
+    if (clear) SetAttributes(settable);
+    return false;
+  }
+
+ private:
+  void SetAttributes(DWORD attributes) {
+    FILE_BASIC_INFO basic = {};  // zero times stay as they are
+    basic.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(handle_, FileBasicInfo, &basic, sizeof basic);
+  }
+
+  HANDLE handle_;
+  bool deletable_;
+  DWORD attributes_;
+};
+
+// The handle's final path without the "\\?\" or "\\?\UNC\" prefix; "" when the system
+// cannot tell (a volume without a drive letter, for one) or the path is longer than any the
+// product makes.
+std::string FinalPathOf(HANDLE handle) {
+  wchar_t path[1024];
+  const DWORD size = GetFinalPathNameByHandleW(handle, path, 1024,
+                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (size < 7 || size >= 1024) return "";
+  // "\\?\UNC\server\share\..." from its "C" on, that made a "\\"; "\\?\C:\..." from
+  // its drive letter.
+  const bool unc = path[4] == L'U' && path[5] == L'N' && path[6] == L'C' && path[7] == L'\\';
+  if (unc) path[6] = L'\\';
+  return Narrow(path + (unc ? 6 : 4));
+}
+
+}  // namespace
+
+std::unique_ptr<Item> Win32FileSystem::OpenItem(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+  BY_HANDLE_FILE_INFORMATION info;
+  HANDLE handle = OpenAndRead(wide, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, flags,
+                              info);
+  const bool deletable = handle != INVALID_HANDLE_VALUE;
+  // Held open by another program without delete sharing: the attributes can still be read.
+  if (!deletable) handle = OpenAndRead(wide, FILE_READ_ATTRIBUTES, flags, info);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  auto item = std::make_unique<Win32Item>(handle, deletable, info.dwFileAttributes);
+  item->kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder
+                                                                      : PathKind::kFile;
+  item->link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  item->identity = IdentityIn(info);
+  item->final_path = FinalPathOf(handle);
+  return item;
+}
+
+std::optional<ItemIdentity> Win32FileSystem::IdentityOf(const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  HANDLE handle = OpenAndRead(Widen(path), FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, info);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  CloseHandle(handle);
+  return IdentityIn(info);
 }
 
 std::optional<DiskSpace> Win32FileSystem::GetDiskSpace(const std::string& path) {

@@ -33,6 +33,11 @@ class Win32FileSystem : public FileSystem {
   bool CancelRemovalAtRestart(const std::string& path) override;
   // GetDiskFreeSpaceExW; nullopt when it fails (no such drive, device not ready).
   std::optional<DiskSpace> GetDiskSpace(const std::string& path) override;
+  // CreateFileW with FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, for DELETE when
+  // the sharing allows it and else for the attributes only; GetFileInformationByHandle and
+  // GetFinalPathNameByHandleW. The removal is SetFileInformationByHandle(FileDispositionInfo).
+  std::unique_ptr<Item> OpenItem(const std::string& path) override;
+  std::optional<ItemIdentity> IdentityOf(const std::string& path) override;
 };
 
 }  // namespace platform

@@ -396,6 +396,91 @@ TEST(Uninstaller, TamperedRecordLinesRemoveNothingOutsideTheProduct) {
   }
 }
 
+// The same tampering through other names for the protected folders: a second drive letter onto
+// the disk (Wine's Z:), a subst-like drive onto the Windows folder, a link (junction) onto one, a
+// folder that reaches the disk's root through a link. Each is judged by what it reaches, left
+// alone and named; the product, its companion programs right in the system folder among it,
+// goes all the same.
+TEST(Uninstaller, ProtectedFoldersAreKnownByWhatTheyAreNotHowTheyAreSpelt) {
+  const std::string d = kDefault;
+  const std::string letter = "C:\\Profile\\Documents\\letter.doc";
+  const std::string win_ini = "C:\\WINDOWS\\win.ini";
+  const std::string driver = "C:\\WINDOWS\\system32\\drivers\\beep.sys";
+  const std::string notepad = "C:\\WINDOWS\\system32\\notepad.exe";
+  struct Case {
+    const char* name;
+    std::function<void(fake::FakeFileSystem&)> aliases;
+    std::vector<std::string> files, folders, found;
+    std::string path_setting;       // the settings file's Path, when set
+    std::vector<std::string> stay;  // files (with a dot) and folders there before the run
+    std::set<std::string> refused;
+  } cases[] = {
+      {"another drive letter for the disk", [](auto& f) { f.MapDrive('Z', "C:\\"); },
+       {"Z:\\WINDOWS\\win.ini", "Z:\\Profile\\Documents\\letter.doc"},
+       {"Z:\\Profile\\Documents", "Z:\\WINDOWS\\Temp"}, {"Z:\\WINDOWS"}, "",
+       {win_ini, letter, "C:\\WINDOWS\\Temp"},
+       {"Z:\\WINDOWS\\win.ini", "Z:\\Profile\\Documents\\letter.doc", "Z:\\Profile\\Documents",
+        "Z:\\WINDOWS\\Temp"}},
+      {"Wine's Z: reaching C: through the host's folders",
+       [](auto& f) { f.MakeLink("C:\\host\\prefix\\drive_c", "C:\\"); },
+       {"C:\\host\\prefix\\drive_c\\WINDOWS\\win.ini",
+        "C:\\host\\prefix\\drive_c\\Profile\\Documents\\letter.doc"},
+       {}, {"C:\\host", "C:\\host\\prefix\\drive_c\\Profile"}, "", {win_ini, letter},
+       {"C:\\host\\prefix\\drive_c\\WINDOWS\\win.ini",
+        "C:\\host\\prefix\\drive_c\\Profile\\Documents\\letter.doc"}},
+      {"a drive onto the Windows folder", [](auto& f) { f.MapDrive('S', "C:\\WINDOWS"); },
+       {"S:\\win.ini", "S:\\system32\\notepad.exe"}, {"S:\\system32"}, {"S:\\system32"}, "",
+       {win_ini, notepad}, {"S:\\win.ini", "S:\\system32\\notepad.exe", "S:\\system32"}},
+      {"a link in a found folder onto the Windows folder",
+       [](auto& f) { f.MakeLink("C:\\Games\\lnk", "C:\\WINDOWS"); },
+       {"C:\\Games\\lnk\\win.ini"}, {"C:\\Games\\lnk"}, {"C:\\Games"}, "",
+       {win_ini, "C:\\Games\\lnk"}, {"C:\\Games\\lnk\\win.ini", "C:\\Games\\lnk"}},
+      {"a found link onto Documents",
+       [](auto& f) { f.MakeLink("C:\\Games\\docs", "C:\\Profile\\Documents"); },
+       {"C:\\Games\\docs\\letter.doc"}, {}, {"C:\\Games\\docs"}, "", {letter},
+       {"C:\\Games\\docs\\letter.doc"}},
+      {"a found folder in the Windows folder's tree", nullptr, {driver}, {},
+       {"C:\\WINDOWS\\system32\\drivers"}, "", {driver}, {driver}},
+      {"a made folder in the Windows folder's tree", nullptr, {}, {"C:\\WINDOWS\\Temp"}, {}, "",
+       {"C:\\WINDOWS\\Temp"}, {"C:\\WINDOWS\\Temp"}},
+      {"Path onto the Windows folder by another drive", [](auto& f) { f.MapDrive('Z', "C:\\"); },
+       {"Z:\\WINDOWS\\win.ini", "Z:\\WINDOWS\\system32\\notepad.exe"}, {}, {}, "Z:\\WINDOWS",
+       {win_ini, notepad}, {"Z:\\WINDOWS\\win.ini", "Z:\\WINDOWS\\system32\\notepad.exe"}},
+      {"Path onto a folder above the profile's", [](auto& f) { f.MapDrive('Z', "C:\\"); },
+       {"Z:\\Public\\Desktop\\x.txt"}, {}, {}, "Z:\\Public", {"C:\\Public\\Desktop\\x.txt"},
+       {"Z:\\Public\\Desktop\\x.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m;
+    m.Install();
+    if (c.aliases) c.aliases(m.fakes.files);
+    for (const std::string& path : c.stay) {
+      if (path.find('.') != std::string::npos) {
+        m.fakes.files.WriteFile(path, "not the product's");
+      } else {
+        m.fakes.files.MakeFolders(path);
+      }
+    }
+    for (const std::string& f : c.files) m.record.files.push_back(f);
+    for (const std::string& f : c.folders) m.record.folders.push_back(f);
+    for (const std::string& f : c.found) m.record.found.push_back(f);
+    m.WriteRecord();
+    if (!c.path_setting.empty()) m.fakes.ini.WriteString(kSettings, "AppPath", "Path", c.path_setting);
+    uninstall::Outcome out = m.Run();
+    for (const std::string& path : c.stay) EXPECT_TRUE(m.Exists(path)) << path;
+    EXPECT_EQ(std::set<std::string>(out.refused.begin(), out.refused.end()), c.refused);
+    EXPECT_TRUE(out.left.empty());
+    EXPECT_FALSE(m.Exists(d));
+    EXPECT_FALSE(m.Exists("C:\\WINDOWS\\system32\\kelrun.exe"));
+    EXPECT_FALSE(m.Exists("C:\\WINDOWS\\system32\\melrun.exe"));
+    EXPECT_FALSE(m.Exists(kSettings));
+    EXPECT_FALSE(m.Exists(kRecordFile));
+    EXPECT_FALSE(m.Exists(std::string(kPrograms) + "\\Vantorel"));
+    EXPECT_FALSE(m.Exists(std::string(kDesktop) + "\\Vantorel Glimmerfold DEMO.lnk"));
+  }
+}
+
 // With the record missing, the settings file's Path counts only when it is a sound folder that
 // none of the kept ones is; the installation folder goes only when it is empty then.
 TEST(Uninstaller, TheFallbackRemovesOnlyTheProductsOwnNames) {

@@ -69,3 +69,57 @@ TEST(FakeFileSystem, FilesFoldersAndFaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two names for one folder, as the uninstaller meets them: a second drive letter onto a folder
+// and a link. An item opened as itself tells what it is and where it really lies; removing a
+// link removes the link only.
+TEST(FakeFileSystem, ItemsKnowWhatTheyAreWhateverNameReachesThem) {
+  fake::FakeFileSystem files;
+  files.WriteFile("C:\\WINDOWS\\win.ini", "x");
+  files.MapDrive('Z', "C:\\");
+  files.MapDrive('S', "C:\\WINDOWS");
+  files.MakeLink("C:\\Apps\\lnk", "C:\\WINDOWS");
+
+  auto item = files.OpenItem("C:\\WINDOWS\\win.ini");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->kind, platform::PathKind::kFile);
+  EXPECT_FALSE(item->link);
+  EXPECT_EQ(item->final_path, "C:\\WINDOWS\\win.ini");
+  for (const char* alias : {"Z:\\WINDOWS\\win.ini", "S:\\win.ini", "C:\\Apps\\lnk\\win.ini"}) {
+    SCOPED_TRACE(alias);
+    auto other = files.OpenItem(alias);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->identity == item->identity);
+    EXPECT_EQ(other->final_path, "C:\\WINDOWS\\win.ini");
+    EXPECT_TRUE(files.IdentityOf(alias) == item->identity);
+  }
+  EXPECT_TRUE(files.IdentityOf("S:\\") == files.IdentityOf("C:\\WINDOWS"));
+  EXPECT_EQ(files.OpenItem("C:\\")->final_path, "C:\\");
+  EXPECT_EQ(files.OpenItem("Z:\\")->final_path, "C:\\");
+  EXPECT_EQ(files.OpenItem("C:\\missing"), nullptr);
+  EXPECT_EQ(files.IdentityOf("C:\\missing"), std::nullopt);
+
+  auto link = files.OpenItem("C:\\Apps\\lnk");
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(link->link);
+  EXPECT_EQ(link->kind, platform::PathKind::kFolder);
+  EXPECT_EQ(link->final_path, "C:\\Apps\\lnk");
+  EXPECT_FALSE(link->identity == *files.IdentityOf("C:\\WINDOWS")) << "the link's own";
+  EXPECT_TRUE(link->Remove());
+  EXPECT_FALSE(files.FolderExists("C:\\Apps\\lnk"));
+  EXPECT_TRUE(files.FileExists("C:\\WINDOWS\\win.ini")) << "what it led to stays";
+
+  files.undeletable.insert("C:\\WINDOWS\\win.ini");
+  EXPECT_FALSE(files.OpenItem("C:\\WINDOWS\\win.ini")->Remove());
+  files.undeletable.clear();
+  files.MakeFolders("C:\\Apps\\full\\sub");
+  EXPECT_FALSE(files.OpenItem("C:\\Apps\\full")->Remove()) << "not empty";
+  EXPECT_TRUE(files.OpenItem("C:\\Apps\\full\\sub")->Remove());
+  EXPECT_TRUE(files.OpenItem("C:\\WINDOWS\\win.ini")->Remove());
+  EXPECT_EQ(files.removed,
+            (std::vector<std::string>{"C:\\Apps\\lnk", "C:\\Apps\\full\\sub", "C:\\WINDOWS\\win.ini"}));
+}
+
+}  // namespace
