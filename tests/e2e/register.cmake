@@ -50,6 +50,7 @@ set(cw_e2e_scenarios
   "life.reinstall_restart|Install.ReinstalledBeforeARestartStaysWholeAfterIt|"
   "life.read_only_restart|Install.ReadOnlyFileInUseGoesAtTheRestart|"
   "life.tampered_record|Install.TamperedRecordRemovesNothingOutsideTheProduct|"
+  "life.other_drive_record|Install.RecordLinesUnderAnotherDriveForTheSameDiskAreRefused|"
   "uninstall.foreign_user|Install.ForAUserNamedOutsideTheCodePageAndRemovedAgain|CW_USER=Иван"
   "install.foreign_folder|Install.StartedFromAFolderNamedOutsideTheCodePage|")
 

@@ -920,6 +920,52 @@ TEST_F(Install, TamperedRecordRemovesNothingOutsideTheProduct) {
   DeleteFileW(host.c_str());
 }
 
+// The same disk by another name: under Wine, drive Z: is the host's root and reaches C:'s files
+// through the prefix's folder. Record lines of the Windows folder's file and a user's document by
+// that name, and the found folders they lie in, remove nothing; they are named, and the product
+// goes all the same.
+TEST_F(Install, RecordLinesUnderAnotherDriveForTheSameDiskAreRefused) {
+  wchar_t prefix[MAX_PATH] = {};
+  const DWORD size = GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
+  if (size == 0 || size >= MAX_PATH || prefix[0] != L'/') GTEST_SKIP() << "not under Wine";
+  std::wstring drive_c = std::wstring(L"Z:") + prefix + L"/drive_c";
+  std::replace(drive_c.begin(), drive_c.end(), L'/', L'\\');
+  const auto on_z = [&](const std::wstring& path) { return drive_c + path.substr(2); };
+  const std::wstring win_ini = WindowsFolder() + L"\\win.ini";
+  ASSERT_TRUE(FileExists(on_z(win_ini))) << Utf8(on_z(win_ini)) << ": Z: is not the host's root";
+
+  std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"demo.exe"), Choices{});
+  ASSERT_TRUE(told.empty()) << Joined(told);
+  const std::wstring documents = ShellFolder(CSIDL_PERSONAL);
+  const std::wstring letter = documents + L"\\letter.doc";
+  WriteFileOf(letter, "the user's");
+  const std::string before = ReadAll(win_ini);
+  const std::vector<std::wstring> files = {on_z(win_ini), on_z(letter)};
+  {
+    platform::Win32FileSystem fs;
+    const std::string path = Narrow(WindowsFolder() + L"\\UninstallGlimfoldDEMO.dat");
+    install::Record record;
+    ASSERT_EQ(install::ReadRecord(fs, path, record), install::RecordState::kRead);
+    for (const std::wstring& f : files) record.files.push_back(Narrow(f));
+    record.found.push_back(Narrow(on_z(WindowsFolder())));
+    record.found.push_back(Narrow(on_z(documents)));
+    install::WriteRecord(fs, path, record);
+  }
+  std::vector<std::wstring> texts = RemoveThroughTheList(Lang::kEnglish);
+  EXPECT_EQ(ReadAll(win_ini), before);
+  EXPECT_TRUE(FileExists(letter)) << Joined(texts);
+  std::wstring all;
+  for (const std::wstring& t : texts) all += t + L"\n";
+  EXPECT_NE(all.find(L"These recorded items were left alone"), std::wstring::npos) << Utf8(all);
+  for (const std::wstring& f : files) EXPECT_NE(all.find(f), std::wstring::npos) << Utf8(f);
+  for (const ManifestEntry& e : DemoManifest()) {
+    EXPECT_FALSE(FileExists(Destination(e.stored, kDefaultFolder))) << Utf8(e.stored);
+  }
+  EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel"));
+  EXPECT_FALSE(FileExists(SystemFolder() + L"\\kelrun.exe"));
+  DeleteFileW(letter.c_str());
+}
+
 // A user whose name the ANSI code page cannot spell (registered to run as Иван): the five
 // shortcuts are saved into that user's folders, the record names them whole, and the uninstaller
 // removes them again.
