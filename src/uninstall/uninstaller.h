@@ -63,8 +63,10 @@ void AddFromSettingsAndProfile(platform::Platform& platform, install::Record& re
 // product's programs, then removes the shortcuts, the files, the empty recorded folders (deepest
 // first), the settings file, the record, the uninstaller's own file (running, it is moved aside
 // into the Windows folder's Temp, which goes at the next start) and the uninstall entry last;
-// tells the outcome. Only recorded items that keep the path rules (path_rules.h) and lie within
-// the installation's places are touched, the others are told as refused; only the folders an
+// tells the outcome. Only recorded items that keep the path rules (path_rules.h), lie within
+// the installation's places and are, by what the file system says of them, no protected ones
+// (protection.h) are touched, each through the handle it was judged on; the others are told as
+// refused; only the folders an
 // installation made are removed; a recorded path that holds a folder is left alone. Messages
 // are handled between items through `pump`. Never throws by itself; exceptions of the pump pass.
 Outcome RunUninstaller(platform::Platform& platform, install::MessagePump& pump, Dialogs& dialogs);
