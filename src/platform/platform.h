@@ -165,8 +165,6 @@ class System {
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Current local date and time, in milliseconds since a fixed epoch.
-  virtual int64_t NowMs() = 0;
   // Milliseconds since an arbitrary start, never going back; for measuring intervals.
   virtual int64_t TickMs() = 0;
   // Waits without handling messages.

@@ -47,7 +47,7 @@ BuildSummary Build(const BuildOptions& o) {
   // Replacing one of the inputs would lose it.
   std::error_code ec;
   auto same = [&](const std::string& input) {
-    return fs::equivalent(HostPath(o.out), HostPath(input), ec);
+    return fs::equivalent(SystemPath(HostPath(o.out)), SystemPath(HostPath(input)), ec);
   };
   if (same(o.stub)) throw PackError("the output " + o.out + " is the stub; choose another name");
   if (same(o.manifest)) throw PackError("the output " + o.out + " is the manifest; choose another name");

@@ -32,8 +32,13 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | (cp >> 6));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
@@ -142,8 +147,30 @@ std::string EscapedUtf8(const std::string& text) {
 
 std::string EscapedCp1252(const std::string& bytes) {
   std::string out;
-  for (char c : bytes) {
-    auto b = static_cast<unsigned char>(c);
+  for (size_t at = 0; at < bytes.size();) {
+    if (platform::CharacterSize(bytes, at) == platform::kEscapeSize) {
+      // Characters Windows-1252 lacks, as the installer carries them (platform/text.h): shown as
+      // themselves, as the installer's failure report shows them. A surrogate pair is two escapes.
+      size_t end = at;
+      while (end < bytes.size() && platform::CharacterSize(bytes, end) == platform::kEscapeSize)
+        end += platform::kEscapeSize;
+      const platform::Utf16 units = platform::ToUtf16(std::string_view(bytes).substr(at, end - at));
+      for (size_t i = 0; i < units.size(); ++i) {
+        const uint32_t unit = units[i];
+        const bool high = unit >= 0xD800 && unit < 0xDC00;
+        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+          AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+          ++i;
+        } else if (unit >= 0xD800 && unit < 0xE000) {
+          AppendEscape(out, "\\u%04X", unit);  // a surrogate alone is no character
+        } else {
+          AppendUtf8(out, unit);
+        }
+      }
+      at = end;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(bytes[at++]);
     if (b < 0x20 || b == 0x7F || Unassigned(b)) {
       AppendEscape(out, "\\x%02X", b);
     } else {

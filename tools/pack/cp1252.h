@@ -26,7 +26,8 @@ std::string FoldCaseCp1252(std::string path);
 std::string EscapedUtf8(const std::string& text);
 
 // The UTF-8 of Windows-1252 `bytes` with control characters and the five unassigned bytes written
-// as "\xNN" escapes. Never fails.
+// as "\xNN" escapes; a character Windows-1252 lacks, carried as the installer carries it
+// (platform/text.h), as itself ("\uD800" for a surrogate alone). Never fails.
 std::string EscapedCp1252(const std::string& bytes);
 
 }  // namespace pack

@@ -64,12 +64,33 @@ std::string Narrow(const std::wstring& wide) {
 }  // namespace
 
 fs::path HostPath(const std::string& path) { return fs::path(Wide(path)); }
-std::string Utf8Path(const fs::path& path) { return Narrow(path.native()); }
+std::string Utf8Path(const fs::path& path) {
+  const std::wstring& wide = path.native();
+  if (wide.rfind(L"\\\\?\\UNC\\", 0) == 0) return Narrow(L"\\\\" + wide.substr(8));
+  if (wide.rfind(L"\\\\?\\", 0) == 0) return Narrow(wide.substr(4));
+  return Narrow(wide);
+}
+fs::path SystemPath(const fs::path& path) {
+  const std::wstring& wide = path.native();
+  if (wide.size() < kLongPathFrom || wide.rfind(L"\\\\?\\", 0) == 0 ||
+      wide.rfind(L"\\\\.\\", 0) == 0)
+    return path;
+  // GetFullPathNameW takes paths of any length and gives "\" separators; "\\?\" then passes
+  // the path to the file system as it is.
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
+  if (got == 0 || got >= n) return path;
+  full.resize(got);
+  if (full.rfind(L"\\\\", 0) == 0) return fs::path(L"\\\\?\\UNC\\" + full.substr(2));
+  return fs::path(L"\\\\?\\" + full);
+}
 bool EndsWithSeparator(const std::string& path) {
   return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
 FILE* OpenHostFile(const std::string& path, const char* mode) {
-  return _wfopen(Wide(path).c_str(), Wide(mode).c_str());
+  return _wfopen(SystemPath(HostPath(path)).c_str(), Wide(mode).c_str());
 }
 
 namespace {
@@ -85,6 +106,7 @@ bool IsRegular(const Stat& st) { return (st.st_mode & _S_IFMT) == _S_IFREG; }
 
 fs::path HostPath(const std::string& path) { return fs::path(path); }
 std::string Utf8Path(const fs::path& path) { return path.string(); }
+fs::path SystemPath(const fs::path& path) { return path; }
 bool EndsWithSeparator(const std::string& path) { return !path.empty() && path.back() == '/'; }
 FILE* OpenHostFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
@@ -103,7 +125,7 @@ bool IsRegular(const Stat& st) { return S_ISREG(st.st_mode); }
 
 FilePtr OpenRegularFile(const std::string& path, std::string& problem) {
   std::error_code ec;
-  if (fs::is_directory(HostPath(path), ec)) {
+  if (fs::is_directory(SystemPath(HostPath(path)), ec)) {
     problem = "is a folder";
     return nullptr;
   }

@@ -33,14 +33,25 @@ FilePtr OpenRegularFile(const std::string& path, std::string& problem);
 // elsewhere.
 std::string SystemReason();
 
-// The path that UTF-8 `path` names, and the UTF-8 text of a path.
+// The path that UTF-8 `path` names, and the UTF-8 text of a path (on Windows without the "\\?\"
+// that SystemPath may have put in front).
 std::filesystem::path HostPath(const std::string& path);
 std::string Utf8Path(const std::filesystem::path& path);
+
+// `path` as the system's file functions are to be given it. On Windows a path too long for them
+// (kLongPathFrom characters or more) in its "\\?\" form, made absolute with "." and ".." taken
+// out, so that a file deep in a folder tree reads as any other (a folder source is still walked
+// by the C library, whose walk stops at MAX_PATH); every other path as it is.
+// Never fails (a path the system cannot make absolute stays as it is).
+std::filesystem::path SystemPath(const std::filesystem::path& path);
+// From this many characters on Windows' plain path functions may refuse a path (MAX_PATH is 260
+// with the terminating zero, a folder 248).
+constexpr size_t kLongPathFrom = 248;
 
 // Whether a source written with a trailing separator names a folder ("/"; on Windows "\" too).
 bool EndsWithSeparator(const std::string& path);
 
-// std::fopen for a UTF-8 path; nullptr (errno set) on failure.
+// std::fopen for a UTF-8 path (long ones through SystemPath); nullptr (errno set) on failure.
 FILE* OpenHostFile(const std::string& path, const char* mode);
 
 // Opens `path` for reading. `what` names the file's role ("source"), `where` opens the message

@@ -135,7 +135,7 @@ std::vector<ManifestEntry> ParseManifest(const std::string& text, const std::str
 
 std::vector<ManifestEntry> ReadManifest(const std::string& path) {
   std::error_code ec;
-  if (!fs::is_regular_file(HostPath(path), ec))
+  if (!fs::is_regular_file(SystemPath(HostPath(path)), ec))
     throw PackError("cannot read manifest " + path + ": no such file");
   FilePtr in(OpenHostFile(path, "rb"));
   if (!in) throw PackError("cannot read manifest " + path);

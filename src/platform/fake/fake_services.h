@@ -159,22 +159,18 @@ class FakeProcesses : public platform::Processes {
   uint32_t next_id_ = 100;
 };
 
-// A manual clock in milliseconds: every NowMs or TickMs call first moves it on by `step`, Sleep
-// moves it by the time asked. Never waits. Keep `step` above 0 for code that waits for the clock
-// to move. The local date and time stand `local_offset` from the steady tick: a test sets the
-// local clock back (or on) by changing it, and the tick goes on untouched.
+// A manual clock in milliseconds: every TickMs call first moves it on by `step`, Sleep moves it by
+// the time asked. Never waits. Keep `step` above 0 for code that waits for the clock to move.
 class FakeClock : public platform::Clock {
  public:
   int64_t now = 0;   // ms, the steady tick
-  int64_t step = 1;  // ms added per NowMs/TickMs call
-  int64_t local_offset = 0;  // ms, local date and time minus the tick
+  int64_t step = 1;  // ms added per TickMs call
   int64_t slept = 0; // total ms asked of Sleep
   int sleeps = 0;
 
   int64_t Peek() const { return now; }  // the tick, without moving the clock
   void Advance(int64_t ms) { now += ms; }
 
-  int64_t NowMs() override { return (now += step) + local_offset; }
   int64_t TickMs() override { return now += step; }
   void Sleep(int ms) override {
     now += ms;

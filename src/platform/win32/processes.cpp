@@ -3,13 +3,15 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "platform/text.h"
+
 namespace platform {
 namespace {
 
-// The ANSI entry record, whatever UNICODE says.
-using AnsiEntry = tagPROCESSENTRY32;
+// The wide entry record: a program's name is taken whole, whatever the ANSI code page holds.
+using WideEntry = tagPROCESSENTRY32W;
 using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
-using WalkFn = BOOL(WINAPI*)(HANDLE, AnsiEntry*);
+using WalkFn = BOOL(WINAPI*)(HANDLE, WideEntry*);
 
 struct ToolHelp {
   CreateSnapshotFn create_snapshot = nullptr;
@@ -30,8 +32,8 @@ const ToolHelp kToolHelp = [] {
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
   if (kernel != nullptr) {
     found.create_snapshot = Lookup<CreateSnapshotFn>(kernel, "CreateToolhelp32Snapshot");
-    found.first = Lookup<WalkFn>(kernel, "Process32First");
-    found.next = Lookup<WalkFn>(kernel, "Process32Next");
+    found.first = Lookup<WalkFn>(kernel, "Process32FirstW");
+    found.next = Lookup<WalkFn>(kernel, "Process32NextW");
   }
   return found;
 }();
@@ -49,16 +51,18 @@ std::optional<std::vector<ProcessEntry>> Win32Processes::Snapshot() {
     ~Closer() { CloseHandle(handle); }
   } closer{snapshot};
   std::vector<ProcessEntry> processes;
-  AnsiEntry entry = {};
+  WideEntry entry = {};
   entry.dwSize = sizeof entry;
   for (BOOL more = tool_help.first(snapshot, &entry); more;
        more = tool_help.next(snapshot, &entry)) {
     ProcessEntry process;
     process.id = entry.th32ProcessID;
-    // szExeFile is MAX_PATH characters and normally zero-terminated; never read past it.
+    // szExeFile is MAX_PATH characters and normally zero-terminated; never read past it. In
+    // program text (platform/text.h): a character the ANSI code page lacks travels as its
+    // escape instead of the "?" the ANSI walk gave.
     size_t length = 0;
-    while (length < sizeof entry.szExeFile && entry.szExeFile[length] != '\0') ++length;
-    process.exe_file.assign(entry.szExeFile, length);
+    while (length < MAX_PATH && entry.szExeFile[length] != L'\0') ++length;
+    process.exe_file = FromUtf16(Utf16View(entry.szExeFile, length));
     processes.push_back(std::move(process));
   }
   return processes;

@@ -7,8 +7,8 @@ namespace platform {
 
 class Win32Processes : public Processes {
  public:
-  // CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0) walked with Process32First/Process32Next (ANSI
-  // entries). The three functions are looked up by name in kernel32.dll the first time and kept;
+  // CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0) walked with Process32FirstW/Process32NextW,
+  // each name as program text (platform/text.h). The three functions are looked up by name in kernel32.dll the first time and kept;
   // nullopt when they are missing or the system refuses the snapshot. The snapshot is closed
   // before returning.
   std::optional<std::vector<ProcessEntry>> Snapshot() override;

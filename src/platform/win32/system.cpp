@@ -63,18 +63,6 @@ char Win32System::DecimalSeparator() {
   return buffer[0];
 }
 
-int64_t Win32Clock::NowMs() {
-  SYSTEMTIME local;
-  GetLocalTime(&local);
-  // The local calendar fields read as if they were UTC, so the figure follows the wall clock.
-  FILETIME as_file_time;
-  if (!SystemTimeToFileTime(&local, &as_file_time)) return 0;
-  ULARGE_INTEGER ticks;
-  ticks.LowPart = as_file_time.dwLowDateTime;
-  ticks.HighPart = as_file_time.dwHighDateTime;
-  return static_cast<int64_t>(ticks.QuadPart / 10000);
-}
-
 int64_t SteadyMs() {
   LARGE_INTEGER frequency, now;
   QueryPerformanceFrequency(&frequency);  // neither fails from Windows XP on

@@ -27,8 +27,6 @@ int64_t SteadyMs();
 
 class Win32Clock : public Clock {
  public:
-  // GetLocalTime as milliseconds since 1 January 1601 (local time, no time zone applied).
-  int64_t NowMs() override;
   // SteadyMs.
   int64_t TickMs() override;
   // Sleep; a negative count waits 0 ms.

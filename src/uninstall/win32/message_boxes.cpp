@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/message_text.h"
 #include "platform/win32/text1252.h"
 #include "uninstall/texts.h"
 
@@ -31,9 +32,11 @@ LRESULT CALLBACK CaptionButtons(int code, WPARAM wparam, LPARAM lparam) {
 int Box(const std::string& caption, const std::string& text, UINT type, const Captions& captions) {
   t_captions = &captions;
   t_hook = SetWindowsHookExA(WH_CBT, CaptionButtons, nullptr, GetCurrentThreadId());
-  // Wide, so that the accents are right whatever the system's code page.
-  int answer = MessageBoxW(nullptr, platform::Widen(text).c_str(),
-                           platform::Widen(caption).c_str(), type | MB_SETFOREGROUND);
+  // Wide, so that the accents are right whatever the system's code page; a long name cut to fit
+  // the screen, as the installer's boxes cut it.
+  const std::wstring shown = platform::FittedToScreen(platform::Widen(text), nullptr);
+  int answer = MessageBoxW(nullptr, shown.c_str(), platform::Widen(caption).c_str(),
+                           type | MB_SETFOREGROUND);
   if (t_hook != nullptr) UnhookWindowsHookEx(t_hook);
   t_hook = nullptr;
   t_captions = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "tests/unit/pack/utf8.h"
 
 namespace {
@@ -49,6 +50,26 @@ TEST(Cp1252, ToUtf8RoundTripsEveryByte) {
     }
   }
   EXPECT_EQ(pack::Cp1252ToUtf8("\x80\xE9"), Utf8(u8"\u20ac\u00e9"));
+}
+
+// What list and verify print of a stored path: controls and unassigned bytes escaped, a character
+// Windows-1252 lacks (as the installer carries it) shown as itself.
+TEST(Cp1252, EscapedShowsControlsAsEscapesAndCarriedCharactersWhole) {
+  const std::string ivan = platform::FromUtf16(u"\u0418\u0432\u0430\u043D");  // 4 escapes
+  const std::string face = platform::FromUtf16(u"\U0001F600");               // a surrogate pair
+  const std::string lone = platform::FromUtf16(std::u16string(1, char16_t(0xD800)));
+  struct Case {
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"C:\\a\x07" "b", "C:\\a\\x07b"},
+      {"\x7F\x8D\x81", "\\x7F\\x8D\\x81"},  // a 0x81 that opens no escape is the byte
+      {"\xE9t\xE9", Utf8(u8"\u00e9t\u00e9")},
+      {"C:\\users\\" + ivan + "\\a.txt", Utf8(u8"C:\\users\\\u0418\u0432\u0430\u043D\\a.txt")},
+      {face + "\x07", std::string(Utf8(u8"\U0001F600")) + "\\x07"},
+      {lone + "x", "\\uD800x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pack::EscapedCp1252(c.bytes), c.shown);
 }
 
 }  // namespace

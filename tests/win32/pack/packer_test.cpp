@@ -278,6 +278,47 @@ TEST_F(Packer, BigSourceStreamsIntoTheLinuxPackersBytes) {
 }
 
 // One line on stderr, exit 1, nothing in the output folder, the earlier installer untouched.
+// Sources deeper than MAX_PATH (260 characters), named by an absolute path or one relative to the
+// manifest's folder, pack as any other; one missing is named as the manifest names it.
+TEST_F(Packer, SourcesPastMaxPathArePacked) {
+  std::wstring relative = L"deep";
+  std::wstring deep = root_ + L"\\" + relative;
+  ASSERT_TRUE(CreateDirectoryW(deep.c_str(), nullptr));
+  for (int level = 0; level < 6; ++level) {
+    const std::wstring name = std::wstring(48, wchar_t(L'a' + level)) + L"\u0416";
+    relative += L"\\" + name;
+    deep += L"\\" + name;
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) << GetLastError();
+  }
+  ASSERT_GT(deep.size(), 300u);
+  WriteFileBytes(L"\\\\?\\" + deep + L"\\one.txt", "one");
+  WriteFileBytes(L"\\\\?\\" + deep + L"\\two.txt", "two");
+  const std::string stored = "C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\";
+  const std::wstring stub = Quoted(FromEnvironment(L"CW_BIN_DIR") + L"\\extractor.exe");
+  const std::wstring manifest = root_ + L"\\deep.txt";
+  WriteFileBytes(manifest, stored + "one.txt\t" + Utf8(deep) + "\\one.txt\r\n" +  // absolute
+                               stored + "two.txt\t" + Utf8(relative) + "/two.txt\r\n");
+  const std::wstring setup = root_ + L"\\deep.exe";
+  Result r = Run(L"build --stub " + stub + L" --manifest " + Quoted(manifest) + L" --out " +
+                 Quoted(setup));
+  EXPECT_EQ(r.code, 0u) << r.err;
+  Result list = Run(L"list " + Quoted(setup));
+  EXPECT_EQ(list.code, 0u) << list.err;
+  EXPECT_NE(list.out.find("entries: 2\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find(stored + "one.txt\n"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find(stored + "two.txt\n"), std::string::npos) << list.out;
+  Result verify = Run(L"verify " + Quoted(setup));
+  EXPECT_EQ(verify.code, 0u) << verify.out;
+  EXPECT_NE(verify.out.find("ok: 2 entries verified\n"), std::string::npos) << verify.out;
+
+  WriteFileBytes(manifest, stored + "none.txt\t" + Utf8(deep) + "\\none.txt\r\n");
+  Result missing = Run(L"build --stub " + stub + L" --manifest " + Quoted(manifest) + L" --out " +
+                       Quoted(setup));
+  EXPECT_EQ(missing.code, 1u);
+  EXPECT_NE(missing.err.find(Utf8(deep) + "\\none.txt"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.err.find("\\\\?\\"), std::string::npos) << missing.err;
+}
+
 TEST_F(Packer, RefusalsLeaveNothingBehind) {
   const std::wstring stub = FromEnvironment(L"CW_BIN_DIR") + L"\\extractor.exe";
   WriteFileBytes(root_ + L"\\a.txt", "Glimmerfold DEMO\r\n");

@@ -1,12 +1,11 @@
 # The platform tests, under an English locale, and again in French for the regional settings.
-# A fixed time zone without daylight saving lets the clock test know the local offset.
 cw_wine_test(NAME win32.platform
   PROGRAM tests/win32/platform/cw_platform_tests.exe
-  ENV CW_LOCALE=en_US.UTF-8 CW_EXPECT_DECIMAL=. TZ=Asia/Kolkata CW_EXPECT_UTC_OFFSET_MIN=330)
+  ENV CW_LOCALE=en_US.UTF-8 CW_EXPECT_DECIMAL=.)
 cw_wine_test(NAME win32.platform.french
   PROGRAM tests/win32/platform/cw_platform_tests.exe
   ARGS --gtest_filter=Win32System.*:Win32Clock.*:SystemErrorText.*:FreeSpaceLabel.*
-  ENV CW_LOCALE=fr_FR.UTF-8 CW_EXPECT_DECIMAL=, TZ=Etc/GMT-3 CW_EXPECT_UTC_OFFSET_MIN=180)
+  ENV CW_LOCALE=fr_FR.UTF-8 CW_EXPECT_DECIMAL=,)
 cw_wine_test(NAME win32.platform.russian
   PROGRAM tests/win32/platform/cw_platform_tests.exe
   ARGS --gtest_filter=SystemErrorText.*

@@ -55,31 +55,11 @@ TEST(Win32System, DecimalSeparatorFollowsTheUserLocale) {
   EXPECT_EQ(system.DecimalSeparator(), expected[0]);
 }
 
-int64_t UtcNowMs() {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER ticks;
-  ticks.LowPart = now.dwLowDateTime;
-  ticks.HighPart = now.dwHighDateTime;
-  return static_cast<int64_t>(ticks.QuadPart / 10000);
-}
-
-// The registration sets a time zone without daylight saving and names its offset.
-TEST(Win32Clock, NowIsLocalTime) {
-  const char* offset = std::getenv("CW_EXPECT_UTC_OFFSET_MIN");
-  if (offset == nullptr || offset[0] == '\0') GTEST_SKIP() << "CW_EXPECT_UTC_OFFSET_MIN not set";
+TEST(Win32Clock, TickMovesOnAcrossASleep) {
   platform::Win32Clock clock;
-  int64_t difference = clock.NowMs() - UtcNowMs();
-  EXPECT_NEAR(static_cast<double>(difference), std::atoi(offset) * 60000.0, 5000.0);
-}
-
-TEST(Win32Clock, BothClocksMoveOnAcrossASleep) {
-  platform::Win32Clock clock;
-  int64_t now = clock.NowMs();
   int64_t tick = clock.TickMs();
   clock.Sleep(60);
-  // Lower bounds only, with room for the clocks' granularity; a slow machine only adds.
-  EXPECT_GE(clock.NowMs() - now, 30);
+  // A lower bound only, with room for the clock's granularity; a slow machine only adds.
   EXPECT_GE(clock.TickMs() - tick, 30);
   clock.Sleep(-5);  // no wait, no wrap to a 49-day sleep
 }

@@ -16,6 +16,8 @@ enum class Answer { kFirstButton, kSecondButton, kCloseBox, kEscape };
 
 struct Seen {
   std::wstring first, second;  // IDOK's and IDCANCEL's texts ("" when there is none)
+  std::wstring text;           // the message
+  RECT box{};                  // where the box is on the screen
   bool found = false;
 };
 
@@ -51,6 +53,10 @@ void Play(const std::wstring& title, Answer answer, Seen* seen) {
   seen->found = true;
   seen->first = ItemText(box, IDOK);
   seen->second = ItemText(box, IDCANCEL);
+  HWND text = GetDlgItem(box, 0xFFFF);  // the message box's text
+  seen->text.assign(size_t(GetWindowTextLengthW(text)) + 1, L'\0');
+  seen->text.resize(size_t(GetWindowTextW(text, seen->text.data(), int(seen->text.size()))));
+  GetWindowRect(box, &seen->box);
   switch (answer) {
     case Answer::kFirstButton:
       PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
@@ -139,6 +145,33 @@ TEST(UninstallerBoxes, TheLastMessageHasOneButtonOk) {
     EXPECT_EQ(seen.first, L"OK");
     EXPECT_EQ(seen.second, L"") << "no second button";
   }
+}
+
+// A name too wide for the screen is cut in the middle, its file name kept, as the installer's
+// boxes cut it: the box stays inside the screen.
+TEST(UninstallerBoxes, ALongNameIsCutToFitTheScreen) {
+  const std::string name = "C:\\Program Files\\" + std::string(300, 'W') + "\\glimfold.dat";
+  const std::string message = std::string(uninstall::kLeftIntro.In(uninstall::Language::kEnglish)) +
+                              "\n" + name + "\nC:\\short.txt";
+  const char* caption = uninstall::kCaption.In(uninstall::Language::kEnglish);
+  Seen seen;
+  User user(Wide1252(caption), Answer::kFirstButton, &seen);
+  uninstall::Win32Dialogs().Tell(uninstall::Language::kEnglish, caption, message);
+  user.Join();
+  ASSERT_TRUE(seen.found);
+  const size_t first = seen.text.find(L'\n'), last = seen.text.rfind(L'\n');
+  ASSERT_NE(first, last);
+  const std::wstring shown = seen.text.substr(first + 1, last - first - 1);
+  EXPECT_LT(shown.size(), name.size());
+  EXPECT_NE(shown.find(L"..."), std::wstring::npos);
+  EXPECT_EQ(shown.substr(0, 3), L"C:\\");
+  EXPECT_EQ(shown.substr(shown.size() - 13), L"\\glimfold.dat");
+  EXPECT_EQ(seen.text.substr(last + 1), L"C:\\short.txt");
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  GetMonitorInfoW(MonitorFromRect(&seen.box, MONITOR_DEFAULTTOPRIMARY), &mi);
+  EXPECT_GE(seen.box.left, mi.rcWork.left);
+  EXPECT_LE(seen.box.right, mi.rcWork.right);
 }
 
 }  // namespace
