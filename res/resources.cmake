@@ -37,7 +37,8 @@ function(cw_add_resources target)
     add_custom_command(OUTPUT "${CW_SIDE_PICTURE}"
       COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/scripts/make_pictures.py"
         --side "${CW_SIDE_PICTURE}" --name "${CW_ID_PICTURE_NAME}"
-      DEPENDS "${CMAKE_SOURCE_DIR}/scripts/make_pictures.py"
+      # identity.cmake changes with the name (make_identity.py rewrites it only then).
+      DEPENDS "${CMAKE_SOURCE_DIR}/scripts/make_pictures.py" "${CW_IDENTITY_DIR}/identity.cmake"
       COMMENT "Drawing the side picture for ${CW_ID_PICTURE_NAME}")
     target_sources(${target} PRIVATE "${CW_SIDE_PICTURE}")
   endif()
