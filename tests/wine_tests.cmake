@@ -25,7 +25,7 @@ function(cw_wine_test)
 endfunction()
 
 # Each part registers its own programs.
-foreach(part e2e win32/pack win32/platform win32/uninstall win32/vcl)
+foreach(part e2e win32/pack win32/platform win32/stub win32/uninstall win32/vcl)
   include("${CMAKE_CURRENT_LIST_DIR}/${part}/register.cmake")
 endforeach()
 
