@@ -110,6 +110,46 @@ struct InFlight {
   const payload::SegmentTable* table = nullptr;  // inflated segment by segment (place's table)
   std::vector<std::unique_ptr<Job>> jobs;  // each handed over as it was made
   std::unique_ptr<platform::File> out;  // a segmented entry's file, shared by its jobs
+  // A segmented entry whose file could not be made sparse: its segments' bytes reach the file
+  // in order, so that no write lands past its end (the system would write zeros up to it
+  // first). What a segment inflates before the bytes ahead of it are written waits here, under
+  // the workers' lock (a few dozen chunks at most: a plain list); `written` bytes from the start
+  // are in the file.
+  struct Waiting {
+    uint64_t offset;
+    std::vector<uint8_t> bytes;
+  };
+  bool in_order = false;
+  std::vector<Waiting> waiting;
+  uint64_t written = 0;
+
+  // Writes `n` bytes at `data` to the file at `offset`, or keeps them until the bytes before
+  // them are written when in order; then whatever waited for them. Throws as the file does, or
+  // std::bad_alloc.
+  void WriteAt(uint64_t offset, const uint8_t* data, size_t n) {
+    if (!in_order) {
+      out->Seek(offset);
+      out->Write(data, n);
+      return;
+    }
+    if (offset != written) {
+      waiting.push_back({offset, std::vector<uint8_t>(data, data + n)});
+      return;
+    }
+    out->Seek(offset);
+    out->Write(data, n);
+    written += n;
+    for (auto next = waiting.begin(); next != waiting.end();) {
+      if (next->offset != written) {
+        ++next;
+        continue;
+      }
+      out->Write(next->bytes.data(), next->bytes.size());
+      written += next->bytes.size();
+      waiting.erase(next);
+      next = waiting.begin();
+    }
+  }
 };
 
 void Job::Do(const payload::BetweenChunks& between) {
@@ -127,8 +167,10 @@ void Job::Do(const payload::BetweenChunks& between) {
     JobTools& tools = shared ? *shared : *lease.tools;
     payload::EntryScratch& scratch = tools.scratch;
     if (kind == JobKind::kCheck) {
-      // Every segment has been written: the file is closed here, off the window's thread
-      // (closing a large file can take a while), before it is read back.
+      // Every segment has been written: the file is made whole again (should the system refuse,
+      // it stays sparse, its bytes the same) and closed here, off the window's thread (closing
+      // a large file can take a while), before it is read back.
+      if (!entry->in_order) entry->out->SetSparse(false);
       entry->out.reset();
       const bool same =
           payload::ComputeFileCRC32(*files, entry->destination, scratch.data(),
@@ -146,14 +188,10 @@ void Job::Do(const payload::BetweenChunks& between) {
       fate = verified ? Fate::kInstalled : Fate::kNotInstalled;
       return;
     }
-    platform::File& out = *entry->out;
     segment = payload::InflateSegment(
         stream, part, last, scratch,
         [&](uint64_t offset, const uint8_t* data, size_t n) {
-          auto write = [&] {
-            out.Seek(offset);
-            out.Write(data, n);
-          };
+          auto write = [&] { entry->WriteAt(offset, data, n); };
           if (workers)
             workers->Exclusively(write);
           else
@@ -225,6 +263,12 @@ class Extraction {
   // Takes the oldest entry's results: tells its failure, moves the bar.
   void TakeOldest();
   Fate SegmentsFate(InFlight& entry);
+  // Makes and hands over the job of the entry's next segment.
+  void SubmitSegment(InFlight& entry);
+  // How many segments of an entry written in order run at once: their bytes wait for the
+  // segments before them within about kInOrderWaitingBytes.
+  static size_t InOrderAhead(const InFlight& entry);
+  static constexpr uint32_t kInOrderWaitingBytes = uint32_t{32} << 20;
 
   // Tells in the failure report why and where the walk stopped, when it did not end at the trailer.
   void TellStop(const payload::EntryWalk& walk);
@@ -304,20 +348,31 @@ void Extraction::Dispatch(InFlight& entry) {
       return;
     }
     entry.table = &*place.segments.table;
-    // One file for all the segments, each written at its place.
+    // One file for all the segments, each written at its place: sparse, so that the segments
+    // can land in any order, or else in order.
     entry.out = p_.files.Create(entry.destination);
+    entry.in_order = !entry.out->SetSparse(true);
     const uint32_t count = entry.table->count();
     entry.jobs.reserve(count + 1);
-    for (uint32_t k = 0; k < count; ++k) {
-      Job& job = AddJob(entry, JobKind::kSegment);
-      job.part = entry.table->At(k, h.compressed_size, h.uncompressed_size);
-      job.last = k + 1 == count;
-      Submit(job);
-    }
+    while (entry.jobs.size() < count && (!entry.in_order || entry.jobs.size() < InOrderAhead(entry)))
+      SubmitSegment(entry);
   } catch (const std::exception&) {
     // No memory to hand the work over, or the file could not be made.
     entry.decided = entry.table ? Fate::kNotInstalled : Fate::kStopped;
   }
+}
+
+size_t Extraction::InOrderAhead(const InFlight& entry) {
+  return std::max<size_t>(2, kInOrderWaitingBytes / std::max<uint32_t>(entry.table->segment_size, 1));
+}
+
+void Extraction::SubmitSegment(InFlight& entry) {
+  const payload::EntryHeader& h = entry.place.header;
+  const uint32_t k = static_cast<uint32_t>(entry.jobs.size()), count = entry.table->count();
+  Job& job = AddJob(entry, JobKind::kSegment);
+  job.part = entry.table->At(k, h.compressed_size, h.uncompressed_size);
+  job.last = k + 1 == count;
+  Submit(job);
 }
 
 Fate Extraction::SegmentsFate(InFlight& entry) {
@@ -339,7 +394,22 @@ Fate Extraction::SegmentsFate(InFlight& entry) {
 
 void Extraction::TakeOldest() {
   InFlight& entry = *in_flight_.front();
-  for (const std::unique_ptr<Job>& job : entry.jobs) Await(*job);
+  for (size_t k = 0; k < entry.jobs.size(); ++k) {
+    Await(*entry.jobs[k]);
+    // In order, the next segment starts as one finishes; after a segment that failed, none
+    // (the bytes after it would only wait).
+    if (!entry.in_order || entry.decided) continue;
+    if (entry.jobs[k]->fate != Fate::kInstalled) {
+      entry.decided = Fate::kNotInstalled;
+      continue;
+    }
+    if (entry.jobs.size() >= entry.table->count()) continue;
+    try {
+      SubmitSegment(entry);
+    } catch (const std::exception&) {
+      entry.decided = Fate::kNotInstalled;  // no memory to hand it over
+    }
+  }
   Fate fate = Fate::kStopped;
   if (entry.decided)
     fate = *entry.decided;

@@ -29,6 +29,12 @@ class File {
   virtual size_t Read(void* buffer, size_t count) = 0;
   // Writes all `count` bytes.
   virtual void Write(const void* buffer, size_t count) = 0;
+  // Makes a file open for writing sparse (true), so that a write past its end needs no zeros
+  // written up to it first (NTFS writes them before such a write returns), or whole again
+  // (false) once every byte is written. False when its file system has no sparse files (FAT,
+  // exFAT), the system refuses, or the file is not of a kind that can be (this default).
+  // Never throws.
+  virtual bool SetSparse(bool sparse) { return false; }
 };
 
 struct DiskSpace {

@@ -81,6 +81,10 @@ class FakeFileSystem::FakeFile : public platform::File {
   }
 
   void Write(const void* buffer, size_t count) override {
+    if (!sparse_ && count > 0) {
+      const uint64_t at = Position(), size = Size();
+      if (at > size) owner_.zero_filled += at - size;
+    }
     size_t allowed = count;
     bool full = false;
     if (const uint64_t* limit = owner_.Find(owner_.write_fails_at, path_)) {
@@ -102,6 +106,14 @@ class FakeFileSystem::FakeFile : public platform::File {
     if (owner_.on_transfer) owner_.on_transfer(path_, done);
   }
 
+  bool SetSparse(bool sparse) override {
+    if ((sparse && owner_.no_sparse_files) || owner_.Holds(owner_.sparse_refused, path_))
+      return false;
+    sparse_ = sparse;
+    owner_.sparse_calls.push_back((sparse ? "sparse " : "whole ") + path_);
+    return true;
+  }
+
  private:
   uint64_t Position() {
     off_t at = ::lseek(fd_, 0, SEEK_CUR);
@@ -115,6 +127,7 @@ class FakeFileSystem::FakeFile : public platform::File {
   FakeFileSystem& owner_;
   std::string path_;
   int fd_;
+  bool sparse_ = false;
 };
 
 FakeFileSystem::FakeFileSystem() {

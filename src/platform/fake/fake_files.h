@@ -58,6 +58,9 @@ class FakeFileSystem : public platform::FileSystem {
   std::set<std::string> undeletable;        // RemoveFile and RemoveFolder fail (as do `locked`
                                             // files): in use or refused
   bool refuse_at_restart = false;           // RemoveAtRestart fails (no administrator rights)
+  bool no_sparse_files = false;             // the volume has no sparse files (FAT, exFAT):
+                                            // SetSparse(true) fails
+  std::set<std::string> sparse_refused;     // SetSparse fails for these files
   // What GetDiskSpace answers for any path of an existing drive; nullopt: the system cannot tell.
   std::optional<platform::DiskSpace> disk_space =
       platform::DiskSpace{uint64_t{20} << 30, uint64_t{100} << 30, uint64_t{20} << 30};
@@ -78,6 +81,10 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<std::string> renamed;          // "from -> to" of successful Rename calls
   bool refuse_cancel = false;                // CancelRemovalAtRestart fails
   std::vector<std::string> disk_space_queries;
+  std::vector<std::string> sparse_calls;  // "sparse <path>", "whole <path>": successful SetSparse
+  // Bytes that writes past the end of a file that is not sparse had the system write as zeros
+  // first, as NTFS does up to where such a write begins.
+  uint64_t zero_filled = 0;
   bool record_reads = true;         // keep every read in `reads` (switch off for huge files)
   std::vector<ReadCall> reads;
   Journal* journal = nullptr;       // "Create <path>", "CreateFolder <path>", "RemoveFile <path>",

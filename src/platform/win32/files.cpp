@@ -1,6 +1,7 @@
 #include "platform/win32/files.h"
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include "platform/win32/system_text.h"
 #include "platform/win32/text1252.h"
@@ -56,6 +57,22 @@ class Win32File : public File {
       bytes += written;
       count -= written;
     }
+  }
+
+  bool SetSparse(bool sparse) override {
+    if (sparse) {
+      DWORD flags = 0;
+      if (!GetVolumeInformationByHandleW(handle_, nullptr, 0, nullptr, nullptr, &flags, nullptr,
+                                         0) ||
+          (flags & FILE_SUPPORTS_SPARSE_FILES) == 0) {
+        return false;
+      }
+    }
+    FILE_SET_SPARSE_BUFFER set{};
+    set.SetSparse = sparse ? TRUE : FALSE;
+    DWORD returned = 0;
+    return DeviceIoControl(handle_, FSCTL_SET_SPARSE, &set, sizeof set, nullptr, 0, &returned,
+                           nullptr) != 0;
   }
 
  private:

@@ -285,4 +285,55 @@ TEST(ExtractionSegments, TheWindowAnswersWhileSegmentsFinishOneAfterAnother) {
   }
 }
 
+// A segmented entry's file is made sparse while its segments land in any order and whole again
+// before it is read back; on a volume without sparse files, or when the system refuses, the
+// segments reach it in order, so that no write lands past its end (where NTFS writes zeros first).
+TEST(ExtractionSegments, SparseWhileSegmentsLandInAnyOrderElseWrittenInOrder) {
+  const std::string path = kFolder + "\\Iso\\disc.iso";
+  const std::string content = Bytes(24 * 1000 + 77, 3);
+  const SegmentedStream s = Segmented(content, 1000);
+  const std::array<uint8_t, 260> field = payload::SerializeSegmentTable(s.table);
+  std::string damaged = s.bytes;
+  damaged[s.table.starts[2] + 3] ^= 0x40;
+  struct Case {
+    const char* name;
+    bool no_sparse_files, refused;
+    std::vector<std::string> sparse_calls;
+  };
+  const std::vector<Case> cases = {
+      {"sparse files", false, false, {"sparse " + path, "whole " + path}},
+      {"a volume without sparse files", true, false, {}},
+      {"the system refusing", false, true, {}},
+  };
+  for (const Case& c : cases) {
+    for (bool damage : {false, true}) {
+      for (int count : {0, 2, 8}) {
+        for (uint32_t seed = 1; seed <= (count ? 6u : 1u); ++seed) {
+          SCOPED_TRACE(std::string(c.name) + (damage ? ", a segment damaged" : "") +
+                       ", workers " + std::to_string(count) + ", seed " + std::to_string(seed));
+          Engine e;
+          fake::FakeWorkers workers;
+          workers.count = count;
+          workers.seed = seed;
+          if (count) e.platform.workers = &workers;
+          e.fakes.files.no_sparse_files = c.no_sparse_files;
+          if (c.refused) e.fakes.files.sparse_refused.insert(path);
+          e.Install(WithSegmented(path, content, damage ? damaged : s.bytes, field, Crc(content)));
+          ASSERT_EQ(e.Run(), std::nullopt);
+          EXPECT_EQ(e.view.file_bar_positions, (std::vector<int>{0, 0, 1, 2, 3}));
+          EXPECT_EQ(e.fakes.files.open_files, 0);
+          if (damage) {
+            EXPECT_EQ(e.failures.files, (std::vector<std::string>{path}));
+            continue;
+          }
+          EXPECT_TRUE(e.failures.files.empty());
+          EXPECT_EQ(e.fakes.files.ReadFile(path), content);
+          EXPECT_EQ(e.fakes.files.zero_filled, 0u);
+          EXPECT_EQ(e.fakes.files.sparse_calls, c.sparse_calls);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

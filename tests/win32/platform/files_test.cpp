@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/system_text.h"
+#include "platform/win32/text1252.h"
 #include "tests/win32/platform/test_support.h"
 
 namespace {
@@ -89,6 +90,26 @@ TEST_F(Win32FileSystemTest, CreateWritesLargeBlocksWhole) {
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + i / 4096);
   files_.Create(path)->Write(bytes.data(), bytes.size());
   EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+// A segmented entry's file: made sparse when its volume can, written out of order, made whole
+// again; its bytes the same, the flag as the system says. A file open for reading is refused.
+TEST_F(Win32FileSystemTest, SparseWhileWrittenOutOfOrderThenWholeAgain) {
+  std::string path = folder_ / "segments.bin";
+  {
+    auto file = files_.Create(path);
+    const bool sparse = file->SetSparse(true);
+    const DWORD attributes = GetFileAttributesW(platform::Widen(path).c_str());
+    EXPECT_EQ((attributes & FILE_ATTRIBUTE_SPARSE_FILE) != 0, sparse);
+    file->Seek(8);
+    file->Write("89ab", 4);
+    file->Seek(0);
+    file->Write("01234567", 8);
+    if (sparse) EXPECT_TRUE(file->SetSparse(false));
+    EXPECT_EQ(GetFileAttributesW(platform::Widen(path).c_str()) & FILE_ATTRIBUTE_SPARSE_FILE, 0u);
+  }
+  EXPECT_EQ(ReadBytes(path), "0123456789ab");
+  EXPECT_FALSE(files_.OpenRead(path)->SetSparse(true));
 }
 
 TEST_F(Win32FileSystemTest, CreateFailsWhileAnotherHolderDoesNotShare) {
