@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# bench-install.sh [OUT_DIR]: the whole-installation benchmark under Wine. Generates three large
-# products, 50 files of 200 MB in all, one entry of 400 MB and one incompressible entry of 1.5 GB
-# (CW_BENCH_PRODUCTS="FILES:MB[:noise] ...", default "50:200 1:400 1:1536:noise"), packs each, and
+# bench-install.sh [OUT_DIR]: the whole-installation benchmark under Wine. Generates five
+# products, 50 files of 200 MB in all, one entry of 400 MB, one incompressible entry of 1.5 GB, and
+# game-like trees of 5,000 and 60,000 small files (CW_BENCH_PRODUCTS="FILES:MB[:noise|:tree] ...",
+# default "50:200 1:400 1:1536:noise 5000:20:tree 60000:240:tree"), packs each, and
 # for each worker count (CW_BENCH_WORKERS, default "1 2 4 8", given to the installer through its
 # hidden setting CARGOWRIGHTER_WORKERS) runs build/win32/tests/e2e/cw_bench.exe on it in a fresh
 # prefix, then prints one table line per run. cw_bench prints the time of a plain big-buffer inflater of ours (run before and after
 # the installer, averaged), the installer's whole time and its extraction alone, their ratios to
 # the reference, the longest wait of a message to the window from the click on Next to the
 # completion dialog with the phase it fell in (and each phase's longest), and the installer's
-# peak memory. The machine is shared: run it two or three times and read the lowest ratio as the
-# one the least disturbed.
+# peak memory. The products named in CW_BENCH_PEERS (default "50:200 5000:20:tree 60000:240:tree")
+# are also packed with NSIS 3 (Debian's nsis, which this script installs when makensis is missing)
+# into an installer of the same files with NSIS's zlib, run silently (/S) in the same kind of
+# prefix and timed from its start to its end; the table then gives our whole installation (Next
+# to the completion dialog) over NSIS's. The machine is shared: run it two or three times and
+# read the lowest ratio as the one the least disturbed.
 # Not part of the test run. Needs scripts/build.sh to have run. Optional environment:
 # CW_BIN_DIR, CW_WIN32_DIR (where the programs were built).
 set -euo pipefail
@@ -22,11 +27,16 @@ bench=$win32/tests/e2e/cw_bench.exe
 for f in "$bin/cargowrighter-pack" "$bin/extractor.exe" "$bench"; do
   [ -f "$f" ] || { echo "bench-install: $f is missing; run scripts/build.sh" >&2; exit 1; }
 done
+peers=" ${CW_BENCH_PEERS-50:200 5000:20:tree 60000:240:tree} "
+if [ "$peers" != "  " ] && ! command -v makensis > /dev/null; then
+  echo "bench-install: installing NSIS 3 (Debian's nsis) for the peer runs"
+  apt-get install -y --no-install-recommends nsis > /dev/null
+fi
 trap '"$root/scripts/xvfb.sh" stop "$out/wine"' EXIT
 table=$out/table.txt
-printf '%-22s %7s %12s %10s %9s %10s %9s\n' product workers extraction reference ratio \
-  'peak WS' 'wait' > "$table"
-for product in ${CW_BENCH_PRODUCTS:-50:200 1:400 1:1536:noise}; do
+printf '%-22s %7s %12s %10s %9s %10s %9s %10s %9s\n' product workers extraction reference ratio \
+  'peak WS' 'wait' installer '/ NSIS' > "$table"
+for product in ${CW_BENCH_PRODUCTS:-50:200 1:400 1:1536:noise 5000:20:tree 60000:240:tree}; do
   IFS=: read -r files mb kind <<< "$product"
   name=${files}x${mb}${kind:+-$kind}
   dir=$out/product-$name
@@ -36,20 +46,36 @@ for product in ${CW_BENCH_PRODUCTS:-50:200 1:400 1:1536:noise}; do
   "$bin/cargowrighter-pack" build --stub "$bin/extractor.exe" --manifest "$dir/manifest.txt" \
     --out "$out/setup.exe.part"
   mv -f "$out/setup.exe.part" "$out/setup-$name.exe"
+  nsis=""
+  if [[ "$peers" == *" $product "* ]]; then
+    echo "-- NSIS 3, silent"
+    python3 tests/e2e/bench/make_nsis.py "$dir/manifest.txt" "$out/peer-$name.nsi" \
+      "$out/peer-$name.exe"
+    makensis -V1 "$out/peer-$name.nsi"
+    "$root/scripts/wine-run.sh" "$out/wine" "$bench" --peer "$out/peer-$name.exe" | tr -d '\r' |
+      tee "$out/run.txt" || true
+    nsis=$(sed -n 's/^peer installer[^:]*: \([0-9.]*\) s.*/\1/p' "$out/run.txt" | head -1)
+    printf '%-22s %7s %11ss\n' "$name" NSIS "$nsis" >> "$table"
+    rm -f "$out/peer-$name.exe"
+  fi
   for workers in ${CW_BENCH_WORKERS:-1 2 4 8}; do
     echo "-- $workers worker(s)"
     CARGOWRIGHTER_WORKERS=$workers "$root/scripts/wine-run.sh" "$out/wine" "$bench" \
       "$out/setup-$name.exe" | tr -d '\r' | tee "$out/run.txt" || true
     pick() { sed -n "s/$1/\\1/p" "$out/run.txt" | head -1; }
-    printf '%-22s %7s %11ss %9ss %9s %8sMB %7sms\n' "$name" "$workers" \
+    whole=$(pick '^installer (Next[^:]*: \([0-9.]*\) s.*')
+    over=""
+    [ -n "$nsis" ] && [ -n "$whole" ] && over=$(awk -v a="$whole" -v b="$nsis" 'BEGIN { printf "%.2f", a / b }')
+    printf '%-22s %7s %11ss %9ss %9s %8sMB %7sms %9ss %9s\n' "$name" "$workers" \
       "$(pick '^installer extraction[^:]*: \([0-9.]*\) s$')" \
       "$(pick '.*mean \([0-9.]*\) s.*')" \
       "$(pick '^ratio extraction \/ reference: \([0-9.a-z]*\)$')" \
       "$(pick '^installer peak working set: \([0-9.]*\) MB.*')" \
       "$(pick '^longest wait of the window over the whole installation[^:]*: \([0-9]*\) ms.*')" \
-      >> "$table"
+      "$whole" "$over" >> "$table"
   done
   rm -f "$out/setup-$name.exe"
 done
-echo "== extraction with 1, 2, 4 and 8 workers against the single-threaded big-buffer reference"
+echo "== extraction with 1, 2, 4 and 8 workers against the single-threaded big-buffer reference,"
+echo "   the whole installation against NSIS 3's silent one"
 cat "$table"

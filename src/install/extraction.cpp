@@ -239,15 +239,11 @@ class Extraction {
     view_.HandlePendingMessages();
     last_pump_ = p_.clock.TickMs();
   }
-  // Between entries: on one thread after each, as always; with workers by the clock, as the
-  // entries come faster than the window paints (each bar move painted cost 4 ms and more under
-  // Wine, and the window's thread then held back 8 workers).
-  void PumpBetweenEntries() {
-    if (workers_)
-      PumpByTime();
-    else
-      Pump();
-  }
+  // Between entries by the clock, on one thread as with workers: small entries come faster
+  // than the window paints (each bar move painted cost 4 ms and more under Wine; handled after
+  // each entry, messages took 5,000 small files on one thread from 1.6 s to 4.8 s, and the
+  // window's thread held back 8 workers).
+  void PumpBetweenEntries() { PumpByTime(); }
 
   // Readies `job` and hands it to the workers, or runs it here and now, handling messages
   // between its chunks, when there are none.

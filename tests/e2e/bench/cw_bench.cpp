@@ -5,6 +5,9 @@
 // ratios, how long the window took at most to answer a message from the click on Next to the
 // completion dialog (over the whole installation and in each of its phases), and the installer's
 // peak memory. A benchmark, not a test: it prints figures and fails only when something breaks.
+// cw_bench --peer SETUP.EXE runs another maker's installer of the same files silently (/S),
+// times it from outside, from its start to its end, and counts the files it left in the
+// default installation folder.
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
@@ -140,7 +143,8 @@ void ReadExactly(HANDLE f, void* to, DWORD n) {
 
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
-// Inflates every entry of `setup` into `folder` (file names only) and checks each CRC-32 by
+// Inflates every entry of `setup` into `folder` (the tree below the default installation folder,
+// other entries by file name) and checks each CRC-32 by
 // reading the written file back. Returns the number of entries that did not verify; `entries`
 // and `largest` (bytes) tell the entry count and the largest compressed entry.
 int ReferenceInstall(const std::wstring& setup, const std::wstring& folder, int* entries,
@@ -162,6 +166,7 @@ int ReferenceInstall(const std::wstring& setup, const std::wstring& folder, int*
   CreateDirectoryW(folder.c_str(), nullptr);
 
   std::vector<uint8_t> packed, out(kBuffer);
+  std::wstring made;  // the last folder made, below `folder`
   *largest = 0;
   int bad = 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -172,8 +177,20 @@ int ReferenceInstall(const std::wstring& setup, const std::wstring& folder, int*
     *largest = std::max(*largest, csize);
     ReadExactly(in.h, packed.data(), csize);
     std::string stored(reinterpret_cast<char*>(header), strnlen(reinterpret_cast<char*>(header), 260));
-    std::wstring name = e2e::FileNamePart(std::wstring(stored.begin(), stored.end()));
-    std::wstring dest = folder + L"\\" + name;
+    // Below the default folder as stored, its folders made as they come; elsewhere by name.
+    const std::wstring wide(stored.begin(), stored.end());
+    const std::wstring base = std::wstring(e2e::kDefaultFolder) + L"\\";
+    const std::wstring rel = wide.compare(0, base.size(), base) == 0 ? wide.substr(base.size())
+                                                                     : e2e::FileNamePart(wide);
+    const std::wstring dest = folder + L"\\" + rel;
+    const size_t cut = rel.find_last_of(L'\\');
+    if (cut != std::wstring::npos && rel.compare(0, cut, made) != 0) {
+      made = rel.substr(0, cut);
+      for (size_t at = made.find(L'\\'); ; at = made.find(L'\\', at + 1)) {
+        CreateDirectoryW((folder + L"\\" + made.substr(0, at)).c_str(), nullptr);
+        if (at == std::wstring::npos) break;
+      }
+    }
 
     // Made new, as the installer makes its files: under Wine a truncated file is written out
     // when it is closed.
@@ -272,14 +289,56 @@ void ReportWaits(const Watch& w, int64_t clicked, int64_t done) {
   }
 }
 
+// Files under `folder`, its subfolders included.
+size_t CountFiles(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  size_t n = 0;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      n += CountFiles(folder + L"\\" + name);
+    else
+      ++n;
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return n;
+}
+
+int RunPeer(const std::wstring& setup) {
+  std::wstring command = L"\"" + setup + L"\" /S";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  LARGE_INTEGER t0, t1;
+  QueryPerformanceCounter(&t0);
+  if (!CreateProcessW(setup.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &si, &pi)) {
+    std::fprintf(stderr, "cw_bench: cannot start %s\n", e2e::Utf8(setup).c_str());
+    return 1;
+  }
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  QueryPerformanceCounter(&t1);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  std::printf("peer installer (silent, start to end): %.2f s, exit code %lu, %zu files in the "
+              "installation folder\n", Seconds(t0, t1), code, CountFiles(e2e::kDefaultFolder));
+  return code == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main() {
   SetProcessDPIAware();
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv && argc == 3 && std::wstring(argv[1]) == L"--peer") return RunPeer(e2e::WinPath(argv[2]));
   if (!argv || argc != 2) {
-    std::fprintf(stderr, "usage: cw_bench SETUP.EXE\n");
+    std::fprintf(stderr, "usage: cw_bench SETUP.EXE | cw_bench --peer SETUP.EXE\n");
     return 2;
   }
   const std::wstring setup = e2e::WinPath(argv[1]);
