@@ -201,6 +201,13 @@ void PaintContainer(HDC dc, const RECT& client, Control& container, PaintContext
   }
 }
 
+int ProgressFill(const RECT& r, double fraction, const Metrics& m) {
+  const int inset = std::max(2, m.S(2));
+  const int span = r.right - r.left - 2 * inset;
+  if (span <= 0 || r.bottom - r.top <= 2 * inset) return 0;
+  return int(std::lround(std::clamp(fraction, 0.0, 1.0) * span));
+}
+
 void PaintProgress(HDC dc, const RECT& r, double fraction, COLORREF back, const Metrics& m) {
   HBRUSH bb = CreateSolidBrush(back);
   FillRect(dc, &r, bb);
@@ -217,10 +224,7 @@ void PaintProgress(HDC dc, const RECT& r, double fraction, COLORREF back, const 
   // The fill keeps clear of the rounded border.
   int inset = std::max(2, m.S(2));
   RECT inner{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
-  int span = inner.right - inner.left;
-  if (span <= 0 || inner.bottom <= inner.top) return;
-  fraction = std::clamp(fraction, 0.0, 1.0);
-  int filled = int(std::lround(fraction * span));
+  const int filled = ProgressFill(r, fraction, m);
   if (filled <= 0) return;
   constexpr int kSteps = 20;
   constexpr int r0 = 145, g0 = 72, b0 = 0, r1 = 255, g1 = 151, b1 = 47;

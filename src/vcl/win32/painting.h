@@ -74,6 +74,8 @@ void PaintContainer(HDC dc, const RECT& client, Control& container, PaintContext
 // The progress bar's face: white, grey rounded border, the filled part a gradient of 20 steps
 // from RGB(145,72,0) to RGB(255,151,47), whatever the fill level. `back` shows at the corners.
 void PaintProgress(HDC dc, const RECT& r, double fraction, COLORREF back, const Metrics& m);
+// The width in pixels of the fill PaintProgress draws into `r` for `fraction`.
+int ProgressFill(const RECT& r, double fraction, const Metrics& m);
 
 // Runs `paint` into an off-screen bitmap of `area` and copies the result to `dc` (no flicker).
 template <class F>

@@ -47,11 +47,25 @@ void WindowPeer::Changed(Change what) {
       SendMessageW(hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
       break;
     }
-    case Change::kText:
     case Change::kPosition:
+      if (c.kind() == Kind::kProgressBar) {
+        // Painted again only when its fill would change by a pixel: a bar moved at every one of
+        // thousands of small entries asked the system to redraw it thousands of times (under
+        // Wine each such request is a call to its server, which the workers' files wait on).
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const int fill =
+            ProgressFill(client, static_cast<ProgressBar&>(c).Fraction(), impl.metrics);
+        if (fill == shown_fill) break;
+        shown_fill = fill;
+      }
+      InvalidateRect(hwnd, nullptr, FALSE);
+      break;
+    case Change::kText:
       InvalidateRect(hwnd, nullptr, FALSE);
       break;
     case Change::kBounds: {
+      shown_fill = -1;
       if (c.kind() == Kind::kForm) break;
       RECT r = impl.metrics.Scaled(c.Bounds());
       MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);

@@ -39,6 +39,7 @@ class WindowPeer : public PeerBase {
   bool setting_text = false;  // our own SetWindowText, not the user's typing
   bool is_main = false;
   HWND saved_focus = nullptr;  // forms: the control to give the focus back on activation
+  int shown_fill = -1;  // progress bars: the fill's width in pixels last asked to be painted
 };
 
 class GraphicPeer : public PeerBase {
