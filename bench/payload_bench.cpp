@@ -61,6 +61,7 @@ class HostFiles : public platform::FileSystem {
   std::vector<std::string> RemovalsAtRestart() override { return {}; }
   bool CancelRemovalAtRestart(const std::string&) override { return false; }
   std::optional<platform::DiskSpace> GetDiskSpace(const std::string&) override { return {}; }
+  std::optional<std::string> LongPathName(const std::string&) override { return {}; }
 };
 
 constexpr size_t kFileSize = 64u << 20;  // bytes

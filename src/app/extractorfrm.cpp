@@ -200,17 +200,19 @@ void TfrmPrincip::PreviousButton3Click(vcl::Control&) { PageControl1.SetActivePa
 void TfrmPrincip::NextButton4Click(vcl::Control&) {
   // A folder that cannot be installed into would fail every file and still get the shortcuts,
   // the settings file and the uninstall entry; one that is no complete path would install
-  // relative to wherever the program runs.
-  const ui::FolderFault fault =
-      ui::CheckInstallFolder(EditFolder.Text(), platform_.files, platform_.system);
-  if (fault != ui::FolderFault::kNone) {
+  // relative to wherever the program runs; one the uninstaller cannot empty would stay for good.
+  const ui::FolderChoice choice = ui::ChooseInstallFolder(EditFolder.Text(), platform_);
+  if (choice.fault != ui::FolderFault::kNone) {
     if (const std::optional<profile::Language> language =
             ui::ChosenLanguage(RadioButton1, RadioButton2)) {
-      app_.MessageBox(ui::FolderRefusal(fault, *language),
+      app_.MessageBox(ui::FolderRefusal(choice.fault, *language),
                       ui::kFolderRefusedCaption.In(*language), vcl::MessageIcon::kError);
     }
     return;
   }
+  // The installation reads the box at each use: from here on it holds the folder as tidied, so
+  // the record, the settings file and the uninstall entry name it alike.
+  if (choice.folder != EditFolder.Text()) EditFolder.SetText(choice.folder);
   // No input until the progress page shows (which gives it back); also when the installation
   // stops before.
   SetEnabled(false);

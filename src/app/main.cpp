@@ -47,16 +47,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     return 0;
   }
   // One installer at a time: two would write the same files and the same Run-key marker. A
-  // second copy shows the running one and ends, saying nothing. The name is global, so another
-  // session's installer holds it too. The uninstaller neither takes nor heeds it: an installer
-  // left open on any page before the folder page's Next has changed nothing. Another user's
-  // mutex may be closed to us (access denied): that installer runs all the same.
-  HANDLE running = CreateMutexW(nullptr, FALSE, profile::kSetupMutexName);
-  const DWORD made = GetLastError();
-  if ((running && made == ERROR_ALREADY_EXISTS) || (!running && made == ERROR_ACCESS_DENIED)) {
-    vcl::Win32Backend::BringOtherToFront(profile::kApplicationTitle, 5000);
+  // second copy shows the running one and ends, saying nothing; with none to show, it says that
+  // an installation runs. The name is global, so another session's installer holds it too; the
+  // uninstaller holds it while it removes.
+  if (!ClaimTheInstallation(app, platform.system, [] {
+        return vcl::Win32Backend::BringOtherToFront(profile::kApplicationTitle, 5000);
+      })) {
     return 0;
   }
-  // `running` stays open for the life of the process.
   return RunWizard(app, platform.view);
 }

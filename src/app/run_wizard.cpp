@@ -4,6 +4,7 @@
 #include "app/MessFinishfrm.h"
 #include "app/extractorfrm.h"
 #include "profile/profile.h"
+#include "ui/texts.h"
 
 int RunWizard(vcl::Application& app, platform::Platform& platform) {
   app.Initialize();
@@ -20,4 +21,14 @@ int RunWizard(vcl::Application& app, platform::Platform& platform) {
 
   app.Run();
   return 0;
+}
+
+bool ClaimTheInstallation(vcl::Application& app, platform::System& system,
+                          bool (*show_running)()) {
+  if (system.ClaimName(profile::kSetupMutexName)) return true;
+  if (!show_running()) {
+    app.SetTitle(profile::kApplicationTitle);
+    app.MessageBox(ui::kAlreadyRunning, profile::kApplicationTitle, vcl::MessageIcon::kInformation);
+  }
+  return false;
 }

@@ -10,3 +10,11 @@
 // then InfoForm and MessFinishForm (hidden), and runs the message loop until a termination
 // request. Returns the process exit code, 0. Nothing is written or undone on the way out.
 int RunWizard(vcl::Application& app, platform::Platform& platform);
+
+// One installer at a time: claims profile::kSetupMutexName for this process. When another
+// process holds it, `show_running` is asked to bring the running installer's window to the front
+// (true when it did); when there is none to show (an installer of another session, the
+// uninstaller, any program holding the name), a message tells, in both languages since none has
+// been chosen yet, that an installation runs. Returns whether this copy may go on. Never fails.
+bool ClaimTheInstallation(vcl::Application& app, platform::System& system,
+                          bool (*show_running)());

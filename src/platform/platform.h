@@ -115,6 +115,9 @@ class FileSystem {
   virtual std::optional<ItemIdentity> IdentityOf(const std::string& /*path*/) {
     return std::nullopt;
   }
+  // `path` with every short (8.3) alias among its names replaced by the long name
+  // (GetLongPathName); nullopt when the path does not exist or cannot be resolved.
+  virtual std::optional<std::string> LongPathName(const std::string& path) = 0;
 };
 
 // Hands every call to another file system. A layer that watches or changes a few calls derives
@@ -148,6 +151,9 @@ class ForwardingFileSystem : public FileSystem {
   std::optional<ItemIdentity> IdentityOf(const std::string& path) override {
     return inner_.IdentityOf(path);
   }
+  std::optional<std::string> LongPathName(const std::string& path) override {
+    return inner_.LongPathName(path);
+  }
 
  protected:
   FileSystem& inner_;
@@ -166,6 +172,11 @@ class System {
   virtual bool FitsAnsiCodePage(const std::string& text) = 0;
   // The decimal separator of the user's regional settings.
   virtual char DecimalSeparator() = 0;
+  // Claims the system-wide name `name` for this process until it ends (a named mutex, as
+  // CreateMutex makes it); false when another process holds it already, also one of another user
+  // that we may not open. A name the system cannot make for us (no right to the global
+  // namespace) while no one holds it counts as claimed. Never fails.
+  virtual bool ClaimName(const std::string& name) = 0;
 };
 
 class Clock {

@@ -45,18 +45,6 @@ def c_literal(data):
     return '"' + "".join(out) + '"'
 
 
-def wide_literal(text):
-    out = []
-    for c in text:
-        if c in '\\"':
-            out.append("\\" + c)
-        elif 0x20 <= ord(c) < 0x7F:
-            out.append(c)
-        else:
-            out.append("\\u%04X" % ord(c))
-    return 'L"' + "".join(out) + '"'
-
-
 def write_if_changed(path, text):
     try:
         with open(path, encoding="utf-8", newline="") as f:
@@ -146,7 +134,6 @@ def main(argv):
          % os.path.relpath(source, ROOT), "#pragma once", ""]
     for key in sorted(v):
         h.append("#define CW_ID_%s %s" % (key.upper(), lit(key)))
-    h.append("#define CW_ID_SETUP_MUTEX_W %s" % wide_literal(v["setup_mutex"]))
     h.append("#define CW_ID_SUBFOLDER_COUNT %d" % len(subfolders))
     h.append("#define CW_ID_SUBFOLDERS %s" % ", ".join(lit("subfolders", s) for s in subfolders))
     h.append("#define CW_ID_APPLICATION_FILE_COUNT %d" % len(files))

@@ -58,8 +58,9 @@ inline constexpr const char kUninstallerName[] = CW_ID_UNINSTALL_UNINSTALLER;  /
 inline constexpr const char kUninstallRecordName[] = CW_ID_UNINSTALL_RECORD;
 inline constexpr const char kDisplayIconSuffix[] = CW_ID_UNINSTALL_DISPLAY_ICON;  // after the installation folder
 
-// One installer at a time, across sessions: the name of the mutex the running one holds.
-inline constexpr const wchar_t kSetupMutexName[] = CW_ID_SETUP_MUTEX_W;
+// One installer at a time, across sessions: the name of the mutex the running one holds, and the
+// uninstaller while it removes.
+inline constexpr const char kSetupMutexName[] = CW_ID_SETUP_MUTEX;
 
 // The system's Run key (HKEY_LOCAL_MACHINE), never created, and the marker kept there while an
 // installation runs.

@@ -8,10 +8,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "install/paths.h"
 #include "payload/stored_path.h"
 #include "platform/text.h"
 #include "profile/profile.h"
 #include "ui/texts.h"
+#include "uninstall/path_rules.h"
+#include "uninstall/uninstaller.h"
 
 namespace ui {
 
@@ -27,6 +30,33 @@ double RoundToHundredths(double value) {
   const double rounded = std::nearbyint(value / 0.01) * 0.01;
   std::fesetround(saved);
   return rounded;
+}
+
+bool IsNetworkPath(const std::string& path) {
+  return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
+}
+
+// Whether `folder` is `other`, lies in it or holds it (by whole names, letter case aside).
+bool InOrAround(const std::string& folder, const std::string& other) {
+  return !other.empty() && (install::SamePath(folder, other) || uninstall::IsUnder(folder, other) ||
+                            uninstall::IsUnder(other, folder));
+}
+
+// Puts the short aliases of `folder` (tidied and checked) at their long names, as the system
+// gives them for the deepest part of it that exists (every alias holds a "~": "PROGRA~1", or
+// Wine's "PROG~FBU"). False when a name of an alias's form is left, which the uninstaller's
+// rules refuse: in a part that does not exist yet, on a share (not looked up), or not resolved.
+bool TakeLongNames(std::string& folder, platform::FileSystem& files) {
+  if (folder.find('~') == std::string::npos) return true;
+  if (!IsNetworkPath(folder)) {
+    for (size_t end = folder.size(); end > 3; end = folder.rfind('\\', end - 1)) {
+      if (std::optional<std::string> long_part = files.LongPathName(folder.substr(0, end))) {
+        folder.replace(0, end, *long_part);
+        break;
+      }
+    }
+  }
+  return !uninstall::HasShortAlias(folder);
 }
 
 }  // namespace
@@ -143,6 +173,52 @@ FolderFault CheckInstallFolder(const std::string& folder, platform::FileSystem& 
   return FolderFault::kNone;
 }
 
+std::string TidyInstallFolder(const std::string& typed) {
+  size_t begin = 0;
+  size_t end = typed.size();
+  while (begin < end && static_cast<unsigned char>(typed[begin]) <= ' ') ++begin;
+  while (end > begin && static_cast<unsigned char>(typed[end - 1]) <= ' ') --end;
+  std::string folder;
+  for (size_t i = begin; i < end; ++i) {
+    const char c = typed[i] == '/' ? '\\' : typed[i];
+    if (c == '\\' && folder.size() > 1 && folder.back() == '\\') continue;
+    folder += c;
+  }
+  while (folder.size() > 1 && folder.back() == '\\' && !(folder.size() == 3 && folder[1] == ':')) {
+    folder.pop_back();
+  }
+  return folder;
+}
+
+FolderChoice ChooseInstallFolder(const std::string& typed, platform::Platform& platform) {
+  FolderChoice choice{TidyInstallFolder(typed)};
+  std::string& folder = choice.folder;
+  FolderFault& fault = choice.fault;
+  fault = CheckInstallFolder(folder, platform.files, platform.system);
+  if (fault != FolderFault::kNone) return choice;
+  // The uninstaller's rules refuse a path spelt with an alias: the installation writes the long
+  // names it stands for, checked in their turn.
+  if (!TakeLongNames(folder, platform.files)) {
+    fault = FolderFault::kShortName;
+    return choice;
+  }
+  fault = CheckInstallFolder(folder, platform.files, platform.system);
+  if (fault != FolderFault::kNone) return choice;
+  // A root holds every folder: the uninstaller never empties one. It keeps the Windows folder's
+  // whole tree but for the few files the product puts right there, so a product folder inside
+  // it would never be taken back either.
+  const std::string windows = platform.system.WindowsFolder();
+  const std::string system = platform.system.SystemFolder();
+  if (uninstall::IsProtectedFolder(folder, {})) {
+    fault = FolderFault::kDriveRoot;
+  } else if (InOrAround(folder, windows) || InOrAround(folder, system)) {
+    fault = FolderFault::kWindowsFolder;
+  } else if (uninstall::IsProtectedFolder(folder, uninstall::KeptFolders(platform))) {
+    fault = FolderFault::kKnownFolder;
+  }
+  return choice;
+}
+
 std::string FolderRefusal(FolderFault fault, profile::Language language) {
   const profile::TextPair* reason;
   switch (fault) {
@@ -153,6 +229,10 @@ std::string FolderRefusal(FolderFault fault, profile::Language language) {
     case FolderFault::kTooLong: reason = &kFolderTooLong; break;
     case FolderFault::kNoDrive: reason = &kFolderNoDrive; break;
     case FolderFault::kFileInTheWay: reason = &kFolderFileInTheWay; break;
+    case FolderFault::kShortName: reason = &kFolderShortName; break;
+    case FolderFault::kDriveRoot: reason = &kFolderDriveRoot; break;
+    case FolderFault::kWindowsFolder: reason = &kFolderWindows; break;
+    case FolderFault::kKnownFolder: reason = &kFolderKnown; break;
     default: return kFolderRefused.In(language);
   }
   return std::string(reason->In(language)) + kFolderRetry.In(language);

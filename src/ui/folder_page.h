@@ -41,6 +41,12 @@ enum class FolderFault {
   kTooLong,            // a product file's path would pass kMaxPathCharacters
   kNoDrive,            // the drive does not exist or is not ready
   kFileInTheWay,       // the folder, a folder above it or a product subfolder is a file
+  // Faults of a folder the uninstaller could not empty again (ChooseInstallFolder):
+  kShortName,          // a short alias ("PROGRA~1") the system cannot resolve to its long name
+  kDriveRoot,          // a drive's root ("C:\") or a share's ("\\server\share")
+  kWindowsFolder,      // the Windows or system folder, a folder in it or above it
+  kKnownFolder,        // a known folder of the user or the system (Desktop, Documents, Program
+                       // Files, ...; uninstall::KeptFolders) or a folder above one
 };
 
 // The longest path Windows takes, in characters, without its terminating zero.
@@ -54,6 +60,24 @@ inline constexpr size_t kMaxPathCharacters = 259;
 // network's time-out, and the installation tells what it could not write. Never fails.
 FolderFault CheckInstallFolder(const std::string& folder, platform::FileSystem& files,
                                platform::System& system);
+
+// The folder box's text as the installation uses it, tidied once: spaces (and control
+// characters) around it dropped, "/" read as "\", a run of "\" made one but for the two that open
+// a network path, and no "\" at the end but a drive root's ("C:\"). Never fails.
+std::string TidyInstallFolder(const std::string& typed);
+
+// What the folder box's text `typed` stands for: the folder the installation writes into, and
+// why it cannot (kNone when it can).
+struct FolderChoice {
+  std::string folder;  // tidied, short aliases at their long names; what the box should hold
+  FolderFault fault = FolderFault::kNone;
+};
+
+// Tidies `typed`, checks it (CheckInstallFolder), takes a short alias at its long name through
+// the deepest part of the folder that exists, checks the result again, then refuses what the
+// uninstaller would leave whole: a root, the Windows folder's tree, a known folder or a folder
+// above one. Never fails.
+FolderChoice ChooseInstallFolder(const std::string& typed, platform::Platform& platform);
 
 // The message that tells `fault` (any but kNone) in `language`. Never fails.
 std::string FolderRefusal(FolderFault fault, profile::Language language);

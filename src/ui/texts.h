@@ -84,6 +84,26 @@ inline constexpr TextPair kFolderNoDrive = {
 inline constexpr TextPair kFolderFileInTheWay = {
     "Part of the installation directory is a file, not a folder.",
     "Une partie du répertoire d'installation est un fichier et non un dossier."};
+inline constexpr TextPair kFolderShortName = {
+    "The installation directory holds a short folder name, such as PROGRA~1, whose full name "
+    "cannot be found.",
+    "Le répertoire d'installation contient un nom de dossier court, comme PROGRA~1, dont le nom "
+    "complet est introuvable."};
+inline constexpr TextPair kFolderDriveRoot = {
+    "The installation directory cannot be the root of a drive or of a network share.",
+    "Le répertoire d'installation ne peut pas être la racine d'un lecteur ou d'un partage "
+    "réseau."};
+inline constexpr TextPair kFolderWindows = {
+    "The installation directory cannot be the Windows folder, a folder inside it or a folder "
+    "that holds it.",
+    "Le répertoire d'installation ne peut pas être le dossier de Windows, un dossier qu'il "
+    "contient ou un dossier qui le contient."};
+inline constexpr TextPair kFolderKnown = {
+    "The installation directory cannot be a folder that Windows keeps for you or for programs, "
+    "such as Desktop, Documents or Program Files, nor a folder that holds one.",
+    "Le répertoire d'installation ne peut pas être un dossier que Windows réserve pour vous ou "
+    "pour les programmes, comme Bureau, Documents ou Program Files, ni un dossier qui en "
+    "contient un."};
 inline constexpr TextPair kFolderRetry = {
     " Enter another path or click Browse to choose one.",
     " Entrez un autre chemin ou cliquez sur Parcourir pour en choisir un."};
@@ -119,6 +139,13 @@ inline constexpr const char kDamagedInstallerError[] = "Le fichier d'installatio
 // And when the installer cannot open or read its own file.
 inline constexpr const char kUnreadableInstallerError[] =
     "Le fichier d'installation ne peut pas être lu !";
+
+// When another process holds the installers' name and no installer window can be shown: both
+// languages, one after the other.
+inline constexpr const char kAlreadyRunning[] =
+    CW_ID_DISPLAY_NAME " is already being installed or removed. Start this installation again "
+    "once that has ended.\n\n" CW_ID_DISPLAY_NAME " est déjà en cours d'installation ou de "
+    "suppression. Relancez cette installation une fois celle-ci terminée.";
 
 // When some files or shortcuts could not be installed: the message box that lists them, and the
 // completion dialog's message in their place of "the installation is completed".

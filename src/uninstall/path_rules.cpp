@@ -19,8 +19,8 @@ bool SoundUncNames(const std::string& path, size_t min_names) {
   return count >= min_names && payload::IsSoundStoredPath("C:\\" + names);
 }
 
-// Whether a name of `path` has the form of a short (8.3) alias, "DOCUME~1" or "PROGRA~2.TXT": the
-// system resolves it to another name, which the rules would not see.
+}  // namespace
+
 bool HasShortAlias(const std::string& path) {
   for (size_t at = path.find('~'); at != std::string::npos; at = path.find('~', at + 1)) {
     size_t end = at + 1;
@@ -29,8 +29,6 @@ bool HasShortAlias(const std::string& path) {
   }
   return false;
 }
-
-}  // namespace
 
 bool IsUnder(const std::string& path, const std::string& folder) {
   return !folder.empty() && path.size() > folder.size() + 1 && path[folder.size()] == '\\' &&

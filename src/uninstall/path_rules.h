@@ -16,6 +16,10 @@ namespace uninstall {
 // alias ("DOCUME~1"), which the system would resolve to a name the rules never saw.
 bool IsSoundPath(const std::string& path, const std::string& unc_folder = "");
 
+// Whether a name of `path` has the form of a short (8.3) alias, "DOCUME~1" or "PROGRA~2.TXT": the
+// system resolves it to another name, which the rules would not see.
+bool HasShortAlias(const std::string& path);
+
 // Whether `path` lies below `folder` by whole names (letter case aside).
 bool IsUnder(const std::string& path, const std::string& folder);
 

@@ -26,6 +26,11 @@ inline constexpr TextPair kOk = {"OK", "OK"};
 inline constexpr TextPair kNothingInstalled = {
     CW_ID_DISPLAY_NAME " is not installed on this computer. Nothing was changed.",
     CW_ID_DISPLAY_NAME " n'est pas installé sur cet ordinateur. Rien n'a été modifié."};
+inline constexpr TextPair kInstallationRunning = {
+    CW_ID_DISPLAY_NAME " is being installed or removed. Nothing was changed: try again once that "
+    "has ended.",
+    CW_ID_DISPLAY_NAME " est en cours d'installation ou de suppression. Rien n'a été modifié : "
+    "réessayez une fois celle-ci terminée."};
 inline constexpr TextPair kRecordDamaged = {
     "The record of the installation was missing or damaged: only the items named by the "
     "settings file and by the product's own list were removed.",

@@ -325,6 +325,12 @@ Outcome RunUninstaller(platform::Platform& platform, install::MessagePump& pump,
   const Language language = InstallationLanguage(platform);
   outcome.language = language;
   const std::string caption = kCaption.In(language);
+  // An installation that runs is writing the very files, record and entry this would remove.
+  if (!platform.system.ClaimName(profile::kSetupMutexName)) {
+    outcome.kind = Outcome::Kind::kInstallationRunning;
+    dialogs.Tell(language, caption, kInstallationRunning.In(language));
+    return outcome;
+  }
   const std::string windows = platform.system.WindowsFolder();
 
   install::Record record;

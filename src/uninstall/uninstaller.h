@@ -26,7 +26,7 @@ class Dialogs {
 };
 
 struct Outcome {
-  enum class Kind { kNothingInstalled, kDeclined, kRemoved };
+  enum class Kind { kNothingInstalled, kDeclined, kRemoved, kInstallationRunning };
   Kind kind = Kind::kNothingInstalled;
   Language language = Language::kEnglish;
   bool record_damaged = false;          // removed what the settings file and the profile name
@@ -58,7 +58,9 @@ Language InstallationLanguage(platform::Platform& platform);
 // `record`.
 void AddFromSettingsAndProfile(platform::Platform& platform, install::Record& record);
 
-// Runs the uninstaller. With neither an uninstall entry nor a record: tells that nothing is
+// Runs the uninstaller. First it claims the installers' name (profile::kSetupMutexName) for
+// the rest of its run, so that no installation starts while it removes; when an installation
+// (or another uninstaller) holds it, it tells so and changes nothing. With neither an uninstall entry nor a record: tells that nothing is
 // installed and changes nothing. Otherwise asks first; No changes nothing. Yes: ends the
 // product's programs, then removes the shortcuts, the files, the empty recorded folders (deepest
 // first), the settings file, the record, the uninstaller's own file (running, it is moved aside

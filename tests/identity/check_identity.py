@@ -44,7 +44,7 @@ EXPECTED = [
     ("C:\\Program Files\\Quillbrook\\Tessaline Studio", "cp1252"),
     ("C:\\Program Files\\Tessaline", "cp1252"),    # the folder refusals' example
     ("Tessaline Studio uninstallation", "cp1252"),
-    ("Global\\Quillbrook Tessaline Studio setup", "utf-16-le"),
+    ("Global\\Quillbrook Tessaline Studio setup", "cp1252"),  # widened when claimed
     ("Quillbrook", "utf-16-le"),                   # CompanyName
     ("7.1.4.0", "utf-16-le"),                      # FileVersion
     ('name="Quillbrook.Tessaline.Installation" version="7.1.4.0"', "ascii"),

@@ -450,4 +450,19 @@ std::optional<platform::DiskSpace> FakeFileSystem::GetDiskSpace(const std::strin
   return disk_space;
 }
 
+std::optional<std::string> FakeFileSystem::LongPathName(const std::string& path) {
+  std::string resolved = path;
+  size_t replaced = 0;
+  for (const auto& [alias, long_name] : long_names) {
+    const bool starts = path.compare(0, alias.size(), alias) == 0 &&
+                        (path.size() == alias.size() || path[alias.size()] == '\\');
+    if (starts && alias.size() > replaced) {
+      resolved = long_name + path.substr(alias.size());
+      replaced = alias.size();
+    }
+  }
+  if (KindOf(resolved) == platform::PathKind::kNone) return std::nullopt;
+  return resolved;
+}
+
 }  // namespace fake

@@ -64,6 +64,9 @@ class FakeFileSystem : public platform::FileSystem {
   // What GetDiskSpace answers for any path of an existing drive; nullopt: the system cannot tell.
   std::optional<platform::DiskSpace> disk_space =
       platform::DiskSpace{uint64_t{20} << 30, uint64_t{100} << 30, uint64_t{20} << 30};
+  // Short aliases LongPathName resolves: a path given whole or at its start (by whole names)
+  // as an alias here stands for the long path beside it; exact, letter case included.
+  std::map<std::string, std::string> long_names;
 
   // --- Record ---
   int open_reads = 0;               // OpenRead calls that succeeded
@@ -133,6 +136,8 @@ class FakeFileSystem : public platform::FileSystem {
   // Removals are recorded in `removed` and the journal as RemoveFile and RemoveFolder are.
   std::unique_ptr<platform::Item> OpenItem(const std::string& path) override;
   std::optional<platform::ItemIdentity> IdentityOf(const std::string& path) override;
+  // `path` with its longest alias of `long_names` replaced; nullopt unless the result exists.
+  std::optional<std::string> LongPathName(const std::string& path) override;
 
  private:
   class FakeFile;

@@ -188,6 +188,10 @@ class FakeSystem : public platform::System {
   char decimal_separator = '.';
   // The ANSI code page is Windows-1252 unless a test says it holds everything.
   bool ansi_holds_everything = false;
+  // Names other processes hold, and every name asked for by ClaimName, in order. What the code
+  // claims is not kept: a test's next run stands for a new process.
+  std::set<std::string> held_elsewhere;
+  std::vector<std::string> claims;
 
   std::string WindowsFolder() override { return windows_folder; }
   std::string SystemFolder() override { return system_folder; }
@@ -195,6 +199,10 @@ class FakeSystem : public platform::System {
   char DecimalSeparator() override { return decimal_separator; }
   bool FitsAnsiCodePage(const std::string& text) override {
     return ansi_holds_everything || !platform::HoldsEscape(text);
+  }
+  bool ClaimName(const std::string& name) override {
+    claims.push_back(name);
+    return held_elsewhere.count(name) == 0;
   }
 };
 

@@ -377,4 +377,13 @@ std::optional<DiskSpace> Win32FileSystem::GetDiskSpace(const std::string& path) 
   return space;
 }
 
+std::optional<std::string> Win32FileSystem::LongPathName(const std::string& path) {
+  // A long name past MAX_PATH could not be installed into anyway.
+  std::wstring long_name(MAX_PATH, L'\0');
+  const DWORD length = GetLongPathNameW(Widen(path).c_str(), &long_name[0], MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::nullopt;
+  long_name.resize(length);
+  return Narrow(long_name);
+}
+
 }  // namespace platform

@@ -38,6 +38,8 @@ class Win32FileSystem : public FileSystem {
   // GetFinalPathNameByHandleW. The removal is SetFileInformationByHandle(FileDispositionInfo).
   std::unique_ptr<Item> OpenItem(const std::string& path) override;
   std::optional<ItemIdentity> IdentityOf(const std::string& path) override;
+  // GetLongPathNameW; nullopt when it fails or the long path passes MAX_PATH.
+  std::optional<std::string> LongPathName(const std::string& path) override;
 };
 
 }  // namespace platform

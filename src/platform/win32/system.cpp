@@ -63,6 +63,25 @@ char Win32System::DecimalSeparator() {
   return buffer[0];
 }
 
+bool Win32System::ClaimName(const std::string& name) {
+  const std::wstring wide = Widen(name);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, wide.c_str());
+  const DWORD error = GetLastError();
+  if (mutex) {
+    if (error != ERROR_ALREADY_EXISTS) return true;  // kept open: the claim lasts the process
+    CloseHandle(mutex);
+    return false;
+  }
+  // Refused: another user's mutex closed to us, or no right to make one in the global namespace
+  // (then it may not exist at all).
+  HANDLE other = OpenMutexW(SYNCHRONIZE, FALSE, wide.c_str());
+  if (other) {
+    CloseHandle(other);
+    return false;
+  }
+  return GetLastError() != ERROR_ACCESS_DENIED;
+}
+
 int64_t SteadyMs() {
   LARGE_INTEGER frequency, now;
   QueryPerformanceFrequency(&frequency);  // neither fails from Windows XP on

@@ -18,6 +18,10 @@ class Win32System : public System {
   bool FitsAnsiCodePage(const std::string& text) override;
   // First character of LOCALE_SDECIMAL for LOCALE_USER_DEFAULT; '.' when the system gives none.
   char DecimalSeparator() override;
+  // CreateMutexW; a name that exists already, or that CreateMutexW and OpenMutexW refuse us with
+  // access denied (another user's), is held by another process. The mutex stays open until the
+  // process ends.
+  bool ClaimName(const std::string& name) override;
 };
 
 // Milliseconds of the performance counter, to the millisecond. The system's tick count is not

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "install/record.h"
@@ -48,6 +49,7 @@ struct Choices {
   Lang lang = Lang::kEnglish;
   bool desktop = true;
   std::wstring folder = kDefaultFolder;  // typed into the folder box when not the default
+  std::wstring typed;                     // typed instead, when it is not how `folder` is written
   bool shots = false;                     // keep the progress page and completion dialog
 };
 
@@ -89,11 +91,12 @@ std::vector<std::wstring> InstallThroughWizard(const std::wstring& installer, co
     s.Press(t.desktop_box);
     s.WaitChecked(t.desktop_box, false);
   }
-  if (c.folder != kDefaultFolder) {
+  if (c.folder != kDefaultFolder || !c.typed.empty()) {
+    const std::wstring& typed = c.typed.empty() ? c.folder : c.typed;
     HWND box = s.FolderBox();
     if (!Enabled(box)) throw DriverError("the installation-folder box is disabled");
-    TypeText(box, c.folder);
-    WaitUntil([&] { return Text(box) == c.folder; }, kStepMs, "the typed folder");
+    TypeText(box, typed);
+    WaitUntil([&] { return Text(box) == typed; }, kStepMs, "the typed folder");
   }
   s.StartInstallation(c.lang);
   if (c.shots) SaveArtifact(s.main(), std::wstring(t.tag) + L"-5-progress.png");
@@ -646,9 +649,10 @@ std::vector<std::wstring> RemoveThroughTheList(Lang lang, bool shots = false) {
   return texts;
 }
 
-// Installs the demo product with `c`, adds a file of the user's, removes the product through
-// its uninstall entry with Wine's list of programs, and checks that nothing of it is left.
-void InstallThenRemove(const Choices& c) {
+// Installs the demo product with `c`, adds a file of the user's, runs `before_removal`, removes
+// the product through its uninstall entry with Wine's list of programs, and checks that nothing
+// of it is left.
+void InstallThenRemove(const Choices& c, const std::function<void()>& before_removal = {}) {
   std::vector<std::wstring> told = InstallThroughWizard(InstallerPath(L"demo.exe"), c);
   ASSERT_TRUE(told.empty()) << Joined(told);
   DWORD type = 0;
@@ -657,6 +661,7 @@ void InstallThenRemove(const Choices& c) {
   ExpectCompanionsRunning();
   ExpectShortcutsAndSettings(c.folder, c.desktop, c.lang);
   ExpectRecord(c);
+  ExpectRegistry(c.folder);
   const std::wstring mine = c.folder + L"\\My notes.txt";
   {
     HANDLE f = CreateFileW(mine.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -668,6 +673,7 @@ void InstallThenRemove(const Choices& c) {
   EXPECT_NE(RunWineUninstaller(L"--list", true).find("Glimmerfold DEMO"), std::string::npos)
       << "the list of programs must name the product while it is installed";
 
+  if (before_removal) before_removal();
   RemoveThroughTheList(c.lang, /*shots=*/true);
 
   for (const ManifestEntry& e : DemoManifest()) {
@@ -709,6 +715,35 @@ TEST_F(Install, RemovedThroughTheListOfProgramsInFrenchFromAnotherFolder) {
   c.lang = Lang::kFrench;
   c.folder = L"C:\\Apps\\Glim";
   InstallThenRemove(c);
+}
+
+// A folder typed as people type it (its short alias, a "\\" at the end) installs at its long
+// name, without the "\\", and is removed whole. While a program holds the installers' name the
+// uninstaller removes nothing and says why; once the name is free it removes everything.
+TEST_F(Install, FolderTypedWithAnAliasAndATrailingBackslashIsRemovedWhole) {
+  wchar_t alias[MAX_PATH];
+  ASSERT_GT(GetShortPathNameW(L"C:\\Program Files", alias, MAX_PATH), 0u);
+  ASSERT_NE(std::wstring(alias).find(L'~'), std::wstring::npos) << Utf8(alias);
+  Choices c;
+  c.folder = L"C:\\Program Files\\Glim";
+  c.typed = std::wstring(alias) + L"\\Glim\\";
+  InstallThenRemove(c, [&] {
+    HANDLE held = CreateMutexW(nullptr, FALSE, L"Global\\Vantorel Glimmerfold DEMO setup");
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(GetLastError(), DWORD(ERROR_ALREADY_EXISTS)) << "the installer has ended";
+    RunWineUninstaller(L"--remove \"Glimmerfold DEMO\"", false);
+    std::vector<std::wstring> texts;
+    HWND told = WaitUninstallerBox(kRemovalEn.title, L"OK", &texts);
+    CloseHandle(held);
+    EXPECT_TRUE(AnyHolds(texts, L"Glimmerfold DEMO is being installed or removed.")) << Joined(texts);
+    EXPECT_FALSE(Holds(texts, kRemovalEn.question)) << "nothing may be offered for removal";
+    SaveArtifact(told, L"uninstall-installation-running.png");
+    Click(FindChild(told, L"OK", L"Button"));
+    WaitUntil([] { return ProcessesNamed(L"UninstallGlimfoldDEMO.exe").empty(); }, kStepMs,
+              "the uninstaller to end");
+    ExpectFiles(c.folder);
+    ExpectCompanionsRunning();
+  });
 }
 
 // ---- A product's life: its folder tree, reinstalls, restarts, a record not to be trusted ----

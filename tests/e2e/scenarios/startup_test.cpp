@@ -84,5 +84,31 @@ TEST(Startup, SecondCopyShowsTheFirstAndEnds) {
   EXPECT_TRUE(s.Shows(L"<< Previous")) << "the first wizard must stay on its page";
 }
 
+// A program that holds the installers' name, with no installer window to show: the installer
+// says, in both languages, that an installation runs, and ends after OK without a wizard.
+TEST(Startup, NameHeldWithoutAnInstallerWindowIsTold) {
+  HANDLE squatter = CreateMutexW(nullptr, FALSE, L"Global\\Vantorel Glimmerfold DEMO setup");
+  ASSERT_NE(squatter, nullptr);
+  Process p(InstallerPath(L"demo.exe"));
+  HWND box = WaitTopWindow(L"Glimmerfold DEMO installation", p.Id(), kStartMs);
+  Settle(box);
+  SaveArtifact(box, L"startup-name-held.png");
+  bool english = false, french = false;
+  for (const std::wstring& text : AllTexts(box)) {
+    english |= text.find(L"Glimmerfold DEMO is already being installed or removed.") !=
+               std::wstring::npos;
+    french |= text.find(L"Glimmerfold DEMO est d\u00E9j\u00E0 en cours d'installation") !=
+              std::wstring::npos;
+  }
+  EXPECT_TRUE(english && french) << "the message must say it in both languages";
+  EXPECT_EQ(FindTopWindow(kCaptionEn, p.Id()), nullptr) << "the wizard must not be offered";
+  HWND ok = FindChild(box, L"OK", L"Button");
+  ASSERT_NE(ok, nullptr);
+  Click(ok);
+  EXPECT_EQ(p.WaitExit(kStepMs, "the installer to end after OK"), 0u);
+  CloseHandle(squatter);
+  EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\Iso"));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,4 +1,8 @@
 // The wizard walked with clicks: enabled states on every page, the cancel dialog, the close box.
+#include <windows.h>
+
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/e2e/scenarios/session.h"
@@ -170,7 +174,9 @@ TEST(Wizard, ClosingTheWindowEndsAtOnce) {
 
 // Next with an empty folder box, then a relative folder: each time a message in the chosen
 // language, and the folder page stays; nothing is installed.
-// Each fault told in French, the box keeping what was typed, the page staying, nothing made.
+// Each fault told in French, the box keeping what was typed, the page staying, nothing made:
+// among them the folders the uninstaller could not empty again (a root, the Windows folder, the
+// user's Documents and the folder above the profiles, a short alias that names nothing).
 TEST(Wizard, FolderBoxRefusesWhatCannotBeInstalledInto) {
   const LangTexts& t = TextsOf(Lang::kFrench);
   Session s(InstallerPath(L"demo.exe"));
@@ -185,6 +191,11 @@ TEST(Wizard, FolderBoxRefusesWhatCannotBeInstalledInto) {
        L"contient des caract\u00E8res que ce syst\u00E8me ne peut pas y utiliser"},
       {L"C:\\a<b>|c", L"ne peut contenir aucun des caract\u00E8res"},
       {L"Q:\\Glimmer", L"n'existe pas ou n'est pas pr\u00EAt"},
+      {L"C:\\", L"ne peut pas \u00EAtre la racine d'un lecteur"},
+      {L"C:/windows/", L"ne peut pas \u00EAtre le dossier de Windows"},
+      {ShellFolder(CSIDL_PERSONAL), L"un dossier que Windows r\u00E9serve"},
+      {L"C:\\users", L"un dossier que Windows r\u00E9serve"},
+      {L"C:\\NOSUCH~1\\Glim", L"contient un nom de dossier court"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8(L"folder box \"" + c.folder + L"\""));
@@ -215,6 +226,7 @@ TEST(Wizard, FolderBoxRefusesWhatCannotBeInstalledInto) {
   }
   EXPECT_FALSE(FolderExists(kDefaultFolder));
   EXPECT_FALSE(FolderExists(L"C:\\Jeux"));
+  EXPECT_FALSE(FolderExists(L"C:\\NOSUCH~1"));
   EXPECT_FALSE(FileExists(WindowsFolder() + L"\\GlimfoldDEMO.ini"));
 }
 

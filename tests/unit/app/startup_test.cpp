@@ -251,5 +251,44 @@ TEST(MainRoutine, UnreadableOwnFileNeverOffersTheWizard) {
   EXPECT_EQ(backend.runs, 0);
 }
 
+// One installer at a time. The name free: this copy claims it and goes on. Held with an
+// installer window to show: that one comes forward, nothing is said. Held with none (a squatter,
+// another session's installer, the uninstaller): both languages say an installation runs.
+// What the window search found, and how often it was asked.
+bool window_found = false;
+int windows_sought = 0;
+bool SeekWindow() {
+  ++windows_sought;
+  return window_found;
+}
+
+TEST(ClaimTheInstallation, GoesOnShowsTheRunningOneOrTellsThatOneRuns) {
+  struct Case {
+    bool held;
+    bool window_found;
+    bool goes_on;
+    bool told;
+  } cases[] = {{false, false, true, false}, {true, true, false, false}, {true, false, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "held " << c.held << ", window " << c.window_found);
+    vcl::HeadlessBackend backend;
+    vcl::Application app(backend);
+    fake::FakeSystem system;
+    if (c.held) system.held_elsewhere.insert(profile::kSetupMutexName);
+    window_found = c.window_found;
+    windows_sought = 0;
+    EXPECT_EQ(ClaimTheInstallation(app, system, &SeekWindow), c.goes_on);
+    EXPECT_EQ(system.claims, std::vector<std::string>{profile::kSetupMutexName});
+    EXPECT_EQ(windows_sought, c.held ? 1 : 0);
+    ASSERT_EQ(backend.boxes.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(backend.boxes[0].caption, profile::kApplicationTitle);
+      EXPECT_NE(backend.boxes[0].text.find("is already being installed"), std::string::npos);
+      EXPECT_NE(backend.boxes[0].text.find("est d\xE9j\xE0 en cours d'installation"),
+                std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wizardtest

@@ -108,6 +108,9 @@ TEST_F(InflateEntryToFileTest, CheckReadsTheFileAfterItIsClosed) {
     std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override {
       return inner.GetDiskSpace(path);
     }
+    std::optional<std::string> LongPathName(const std::string& path) override {
+      return inner.LongPathName(path);
+    }
     fake::FakeFileSystem& inner;
     std::vector<int> open_at_check;  // files open when each check began
   } recorder(files);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -10,9 +11,12 @@
 #include <vector>
 
 #include "tests/unit/app/wizard_fixture.h"
+#include "install/record.h"
 #include "platform/fake/fake_files.h"
+#include "platform/fake/fake_platform.h"
 #include "platform/text.h"
 #include "profile/language.h"
+#include "profile/profile.h"
 #include "ui/texts.h"
 
 namespace {
@@ -44,6 +48,7 @@ class DiskOnly : public platform::FileSystem {
     asked.push_back(path);
     return disk;
   }
+  std::optional<std::string> LongPathName(const std::string&) override { return std::nullopt; }
 };
 
 class SeparatorOnly : public platform::System {
@@ -54,6 +59,7 @@ class SeparatorOnly : public platform::System {
   std::string ModuleFileName() override { return "C:\\extractor.exe"; }
   char DecimalSeparator() override { return separator; }
   bool FitsAnsiCodePage(const std::string&) override { return true; }
+  bool ClaimName(const std::string&) override { return true; }
 };
 
 // A drive of 1200 GiB with 300.5 GiB free; the caller's own share (quota) is smaller and never
@@ -250,7 +256,8 @@ TEST(FolderRefusal, EveryFaultHasItsMessageInBothLanguages) {
             "un autre chemin ou cliquez sur Parcourir pour en choisir un.");
   std::set<std::string> texts;
   for (F fault : {F::kNotComplete, F::kCodePage, F::kReservedCharacter, F::kNameEnd,
-                  F::kDeviceName, F::kTooLong, F::kNoDrive, F::kFileInTheWay}) {
+                  F::kDeviceName, F::kTooLong, F::kNoDrive, F::kFileInTheWay, F::kShortName,
+                  F::kDriveRoot, F::kWindowsFolder, F::kKnownFolder}) {
     const std::string english = ui::FolderRefusal(fault, profile::Language::kEnglish);
     const std::string french = ui::FolderRefusal(fault, profile::Language::kFrench);
     texts.insert(english);
@@ -258,7 +265,123 @@ TEST(FolderRefusal, EveryFaultHasItsMessageInBothLanguages) {
     EXPECT_NE(english.find("click Browse to choose one."), std::string::npos) << english;
     EXPECT_NE(french.find("cliquez sur Parcourir pour en choisir un."), std::string::npos) << french;
   }
-  EXPECT_EQ(texts.size(), 16u);
+  EXPECT_EQ(texts.size(), 24u);
+}
+
+TEST(TidyInstallFolder, AsPeopleTypeIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\Apps\\Glim\\", "C:\\Apps\\Glim"},
+      {"C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\", profile::kDefaultInstallFolder},
+      {"  C:\\Apps\\Glim  ", "C:\\Apps\\Glim"},
+      {"\tC:\\Apps\\Glim\r\n", "C:\\Apps\\Glim"},
+      {"C:/Apps/Glim/", "C:\\Apps\\Glim"},
+      {"C:\\Apps\\\\Glim\\\\\\", "C:\\Apps\\Glim"},
+      {"C:\\Apps/\\Glim", "C:\\Apps\\Glim"},
+      {"C:\\", "C:\\"},  // a drive root keeps its "\\"
+      {"C:\\\\", "C:\\"},
+      {"C:/", "C:\\"},
+      {"C:", "C:"},
+      {"\\\\server\\share\\", "\\\\server\\share"},
+      {"//server//share/Glim/", "\\\\server\\share\\Glim"},
+      {"\\\\\\server\\share", "\\\\server\\share"},
+      {"C:\\Glim \\Sub", "C:\\Glim \\Sub"},  // inside, a name's own spaces stay (and are refused)
+      {"Glim\\", "Glim"},
+      {"\\", "\\"},
+      {"   ", ""},
+      {"", ""},
+  };
+  for (const auto& [typed, tidied] : cases) {
+    EXPECT_EQ(ui::TidyInstallFolder(typed), tidied) << "typed: \"" << typed << "\"";
+  }
+}
+
+// The whole choice over the fake machine: its Windows folder C:\WINDOWS, its known folders under
+// C:\Profile, C:\ProgramData, C:\Public and C:\Program Files, a drive D:, short aliases.
+class ChosenFolder : public testing::Test {
+ protected:
+  ChosenFolder() {
+    for (const char* f : {"C:\\Program Files\\Vantorel", "C:\\WINDOWS\\system32",
+                          "C:\\Profile\\Documents", "C:\\Games\\ABC~1", "D:\\"}) {
+      fakes.files.MakeFolders(f);
+    }
+    fakes.files.long_names = {
+        {"C:\\PROGRA~1", "C:\\Program Files"},
+        {"C:\\PROG~FBU", "C:\\Program Files"},  // as Wine makes aliases
+        {"C:\\Profile\\DOCUME~1", "C:\\Profile\\Documents"},
+        {"C:\\Games\\JEUX~1", platform::FromUtf16(u"C:\\Games\\Jeux \u0141\u00F3d\u017A")},
+    };
+    fakes.files.MakeFolders(fakes.files.long_names["C:\\Games\\JEUX~1"]);
+  }
+  ui::FolderChoice Choose(const std::string& typed) {
+    return ui::ChooseInstallFolder(typed, fakes.platform);
+  }
+  fake::FakePlatform fakes;
+};
+
+TEST_F(ChosenFolder, TidiedAndAtItsLongNameOrRefusedWithWhy) {
+  using F = ui::FolderFault;
+  struct Case {
+    std::string typed;
+    F fault;
+    std::string folder;  // what the installation uses, when it is taken
+  } cases[] = {
+      {"C:\\Apps\\Glim\\", F::kNone, "C:\\Apps\\Glim"},
+      {" C:/Apps//Glim/ ", F::kNone, "C:\\Apps\\Glim"},
+      {"C:\\Program Files\\Vantorel\\Glimmerfold DEMO\\", F::kNone, profile::kDefaultInstallFolder},
+      {"C:\\PROGRA~1\\Vantorel\\Glimmerfold DEMO", F::kNone, profile::kDefaultInstallFolder},
+      {"C:\\PROGRA~1\\Glim\\", F::kNone, "C:\\Program Files\\Glim"},
+      {"C:\\PROG~FBU\\Glim", F::kNone, "C:\\Program Files\\Glim"},
+      {"C:\\My~Games\\Glim", F::kNone, "C:\\My~Games\\Glim"},  // a "~" of its own, made new
+      {"D:\\Glim", F::kNone, "D:\\Glim"},
+      {"C:\\Profile\\Documents\\Glim", F::kNone, "C:\\Profile\\Documents\\Glim"},  // below: emptied
+      {"C:\\WINDOWSX\\Glim", F::kNone, "C:\\WINDOWSX\\Glim"},  // by whole names
+      {"C:\\Games\\Glim~1a", F::kNone, "C:\\Games\\Glim~1a"},  // no alias's form
+      {"\\\\server\\share\\Glim\\", F::kNone, "\\\\server\\share\\Glim"},
+      // Faults told before, as they were.
+      {"Glim\\", F::kNotComplete, ""},
+      {"C:\\a<b>|c\\", F::kReservedCharacter, ""},
+      {"Q:\\Glim\\", F::kNoDrive, ""},
+      // Short aliases that cannot be taken at a long name.
+      {"C:\\PROGRA~1\\NEWFOL~1\\Glim", F::kShortName, ""},  // below the part that exists
+      {"C:\\NOSUCH~1\\Glim", F::kShortName, ""},
+      {"C:\\Games\\ABC~1", F::kShortName, ""},  // a long name of an alias's form
+      {"\\\\server\\share\\GLIMME~1", F::kShortName, ""},  // a share is not looked up
+      {"C:\\Games\\JEUX~1\\Glim", F::kCodePage, ""},  // its long name is checked again
+      // Roots, the Windows folder's tree, known folders and what holds them.
+      {"C:\\", F::kDriveRoot, ""},
+      {"C:\\\\", F::kDriveRoot, ""},
+      {"D:/", F::kDriveRoot, ""},
+      {"\\\\server\\share\\", F::kDriveRoot, ""},
+      {"C:\\WINDOWS", F::kWindowsFolder, ""},
+      {"c:\\windows\\", F::kWindowsFolder, ""},
+      {"C:\\WINDOWS\\Glim", F::kWindowsFolder, ""},
+      {"C:\\WINDOWS\\system32", F::kWindowsFolder, ""},
+      {"C:\\WINDOWS\\System32\\Glim", F::kWindowsFolder, ""},
+      {"C:\\Profile\\Desktop", F::kKnownFolder, ""},
+      {"C:\\Profile\\Documents\\", F::kKnownFolder, ""},
+      {"C:\\Profile\\DOCUME~1", F::kKnownFolder, ""},
+      {"C:\\Profile\\Downloads", F::kKnownFolder, ""},
+      {"C:\\Profile", F::kKnownFolder, ""},
+      {"C:\\PROGRA~1", F::kKnownFolder, ""},
+      {"C:\\Program Files\\Common Files", F::kKnownFolder, ""},
+      {"C:\\ProgramData", F::kKnownFolder, ""},
+      {"C:\\Public", F::kKnownFolder, ""},  // holds the common desktop
+  };
+  for (const Case& c : cases) {
+    const ui::FolderChoice choice = Choose(c.typed);
+    EXPECT_EQ(choice.fault, c.fault) << c.typed;
+    if (c.fault == F::kNone) EXPECT_EQ(choice.folder, c.folder) << c.typed;
+  }
+}
+
+// Where the system gives no Documents folder, a folder of that name is no known folder.
+TEST_F(ChosenFolder, KnownFoldersAreTheSystemsOwn) {
+  fakes.shell.folders.erase(platform::SpecialFolder::kDocuments);
+  EXPECT_EQ(Choose("C:\\Profile\\Documents").fault, ui::FolderFault::kNone);
+  fakes.system.windows_folder = "D:\\Win";
+  fakes.system.system_folder = "D:\\Win\\System";
+  EXPECT_EQ(Choose("C:\\WINDOWS\\Glim").fault, ui::FolderFault::kNone);
+  EXPECT_EQ(Choose("D:\\Win\\Glim").fault, ui::FolderFault::kWindowsFolder);
 }
 
 }  // namespace
@@ -403,7 +526,53 @@ INSTANTIATE_TEST_SUITE_P(
                     "The drive of the installation directory does not exist"},
         // Typed whole, with characters the (Windows-1252) ANSI code page lacks.
         RefusedCase{"RadioButton1", kLodz.c_str(), "Installation directory",
-                    "The installation directory holds characters that this system cannot use"}));
+                    "The installation directory holds characters that this system cannot use"},
+        RefusedCase{"RadioButton1", "C:\\", "Installation directory",
+                    "The installation directory cannot be the root of a drive"},
+        RefusedCase{"RadioButton2", "C:\\WINDOWS\\", "R\xE9pertoire d'installation",
+                    "Le r\xE9pertoire d'installation ne peut pas \xEAtre le dossier de Windows"},
+        RefusedCase{"RadioButton1", "C:\\Profile\\Desktop", "Installation directory",
+                    "The installation directory cannot be a folder that Windows keeps for you"},
+        RefusedCase{"RadioButton2", "C:\\NOSUCH~1\\Glim", "R\xE9pertoire d'installation",
+                    "Le r\xE9pertoire d'installation contient un nom de dossier court"}));
+
+// A folder typed with a "\\" at the end (and the default typed so) is installed without it: the
+// box, the settings file, the uninstall entry and the record all name the folder alike.
+class TypedFolder : public Wizard,
+                    public testing::WithParamInterface<std::pair<std::string, std::string>> {};
+
+TEST_P(TypedFolder, TrailingSeparatorIsNoPartOfAnyPath) {
+  const auto& [typed, folder] = GetParam();
+  Start(Installer(0, 1000));
+  GoToFolderPage();
+  frmPrincip.EditFolder.UserTyped(typed);
+  UserClick(frmPrincip.NextButton4);
+  EXPECT_TRUE(backend.boxes.empty());
+  EXPECT_EQ(frmPrincip.PageControl1.ActivePage(), &frmPrincip.TabSheet7);
+  EXPECT_EQ(frmPrincip.EditFolder.Text(), folder);
+  EXPECT_EQ(fakes.ini.Value("C:\\WINDOWS\\GlimfoldDEMO.ini", "AppPath", "Path"), folder);
+  EXPECT_EQ(fakes.registry.Value(profile::kUninstallKey, "DisplayIcon"),
+            folder + "\\Glimfold.exe,0");
+  install::Record record;
+  ASSERT_EQ(install::ReadRecord(fakes.files, "C:\\WINDOWS\\UninstallGlimfoldDEMO.dat", record),
+            install::RecordState::kRead);
+  for (const std::string& sub : {folder, folder + "\\Iso", folder + "\\Shared"}) {
+    EXPECT_NE(std::find(record.folders.begin(), record.folders.end(), sub), record.folders.end())
+        << sub;
+  }
+  for (const auto* list : {&record.folders, &record.found, &record.files}) {
+    for (const std::string& path : *list) {
+      EXPECT_EQ(path.find("\\\\"), std::string::npos) << path;
+      EXPECT_NE(path.back(), '\\') << path;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, TypedFolder,
+    testing::Values(std::make_pair(std::string("C:\\Apps\\Glim\\"), std::string("C:\\Apps\\Glim")),
+                    std::make_pair(std::string(profile::kDefaultInstallFolder) + "\\",
+                                   std::string(profile::kDefaultInstallFolder))));
 
 TEST_F(FolderPage, NetworkPathIsInstalledInto) {
   Start(Installer(0, 1000));

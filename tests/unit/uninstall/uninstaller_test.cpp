@@ -567,6 +567,37 @@ TEST(Uninstaller, NoOrClosingTheQuestionChangesNothing) {
   EXPECT_EQ(m.dialogs.boxes[0].caption, uninstall::kCaption.french);
 }
 
+// While an installation runs (it holds the installers' name), nothing is ended or removed: the
+// uninstaller says so in the installation's language; once the name is free it removes.
+TEST(Uninstaller, RemovesNothingWhileAnInstallationRuns) {
+  for (const char* lang : {"English", "Francais"}) {
+    SCOPED_TRACE(lang);
+    Machine m;
+    m.Install(kOther, lang);
+    m.fakes.processes.Add("kelrun.exe");
+    m.fakes.system.held_elsewhere.insert(profile::kSetupMutexName);
+    const std::set<std::string> installed = m.Tree();
+    uninstall::Outcome out = m.Run();
+    EXPECT_EQ(out.kind, uninstall::Outcome::Kind::kInstallationRunning);
+    EXPECT_EQ(m.Tree(), installed);
+    EXPECT_TRUE(m.EntryExists());
+    EXPECT_TRUE(m.fakes.processes.terminated.empty());
+    ASSERT_EQ(m.dialogs.boxes.size(), 1u);
+    EXPECT_FALSE(m.dialogs.boxes[0].question);
+    const bool french = std::string(lang) == "Francais";
+    EXPECT_EQ(m.dialogs.boxes[0].text, french ? uninstall::kInstallationRunning.french
+                                              : uninstall::kInstallationRunning.english);
+    EXPECT_EQ(m.dialogs.boxes[0].caption,
+              french ? uninstall::kCaption.french : uninstall::kCaption.english);
+
+    m.fakes.system.held_elsewhere.clear();
+    m.dialogs.boxes.clear();
+    EXPECT_EQ(m.Run().kind, uninstall::Outcome::Kind::kRemoved);
+    EXPECT_EQ(m.fakes.system.claims,
+              std::vector<std::string>(2, profile::kSetupMutexName));
+  }
+}
+
 TEST(Uninstaller, NothingInstalledIsToldAndNothingChanged) {
   struct NothingCase {
     const char* name;

@@ -1,6 +1,11 @@
 #include "platform/win32/files.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 #include "platform/win32/system_text.h"
 #include "platform/win32/text1252.h"
@@ -423,6 +428,25 @@ TEST_F(Win32FileSystemTest, RenameMovesAFileWithoutReplacingOne) {
   EXPECT_TRUE(files_.Rename(from, to));
   EXPECT_FALSE(cwtest::FileExists(from));
   EXPECT_EQ(cwtest::ReadBytes(to), "MZ");
+}
+
+// A folder's short alias, as Browse or a typed path may give it, comes back at its long name
+// through the part that exists; a path that does not exist is not resolved.
+TEST_F(Win32FileSystemTest, LongPathNameResolvesShortAliasesOfWhatExists) {
+  const std::string long_folder = folder_ / "A folder with a long name";
+  ASSERT_TRUE(files_.CreateFolder(long_folder));
+  WriteBytes(long_folder + "\\settings.ini", "x");
+  wchar_t short_name[MAX_PATH];
+  const std::wstring wide = platform::Widen(long_folder + "\\settings.ini");
+  ASSERT_GT(GetShortPathNameW(wide.c_str(), short_name, MAX_PATH), 0u);
+  const std::string alias = platform::Narrow(short_name);
+  ASSERT_NE(alias.find('~'), std::string::npos) << alias;
+
+  std::optional<std::string> resolved = files_.LongPathName(alias);
+  ASSERT_TRUE(resolved.has_value()) << alias;
+  EXPECT_TRUE(cwtest::SameTextIgnoringCase(*resolved, long_folder + "\\settings.ini")) << *resolved;
+  EXPECT_EQ(files_.LongPathName(long_folder), long_folder);
+  EXPECT_EQ(files_.LongPathName(long_folder + "\\missing"), std::nullopt);
 }
 
 }  // namespace

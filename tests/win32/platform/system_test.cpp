@@ -1,8 +1,11 @@
 #include "platform/win32/system.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/win32/files.h"
 #include "platform/win32/system_text.h"
@@ -93,6 +96,24 @@ TEST(SystemErrorText, IsWholeInAnyScript) {
     expected.pop_back();
   }
   EXPECT_EQ(platform::Widen(text), expected);
+}
+
+// The installers' name, claimed as the installer and the uninstaller claim it: held by another
+// handle (another process, a squatter) it cannot be claimed; once every holder is gone it can.
+TEST(Win32System, ClaimNameIsRefusedWhileAnotherHoldsTheName) {
+  platform::Win32System system;
+  const std::string name = "Local\\cw test claim " + std::to_string(GetCurrentProcessId());
+  const std::wstring wide = platform::Widen(name);
+  HANDLE squatter = CreateMutexW(nullptr, FALSE, wide.c_str());
+  ASSERT_NE(squatter, nullptr);
+  EXPECT_FALSE(system.ClaimName(name));
+  CloseHandle(squatter);
+  EXPECT_TRUE(system.ClaimName(name));
+  // The claim lasts: the name exists for others now.
+  HANDLE other = OpenMutexW(SYNCHRONIZE, FALSE, wide.c_str());
+  EXPECT_NE(other, nullptr);
+  if (other) CloseHandle(other);
+  EXPECT_FALSE(system.ClaimName(name)) << "a name claimed is held";
 }
 
 }  // namespace
