@@ -2,9 +2,25 @@
 
 #include "install/paths.h"
 #include "payload/stored_path.h"
+#include "platform/text.h"
 
 namespace uninstall {
 namespace {
+
+// `path` with each character Windows-1252 lacks (an escape, platform/text.h) as one letter: the
+// stored-path rule then counts its length in characters, as Windows counts a path, not in the
+// escapes' bytes, and judges its names as before (no escape byte is a separator, a dot, a space
+// or a reserved character).
+std::string InCharacters(const std::string& path) {
+  if (!platform::HoldsEscape(path)) return path;
+  std::string out;
+  for (size_t at = 0; at < path.size();) {
+    const size_t size = platform::CharacterSize(path, at);
+    out += size == 1 ? path[at] : 'x';
+    at += size;
+  }
+  return out;
+}
 
 bool IsUnc(const std::string& path) {
   return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
@@ -16,7 +32,7 @@ bool SoundUncNames(const std::string& path, size_t min_names) {
   const std::string names = path.substr(2);
   size_t count = 1;
   for (char c : names) count += c == '\\';
-  return count >= min_names && payload::IsSoundStoredPath("C:\\" + names);
+  return count >= min_names && payload::IsSoundStoredPath(InCharacters("C:\\" + names));
 }
 
 }  // namespace
@@ -37,7 +53,7 @@ bool IsUnder(const std::string& path, const std::string& folder) {
 
 bool IsSoundPath(const std::string& path, const std::string& unc_folder) {
   if (HasShortAlias(path)) return false;
-  if (!IsUnc(path)) return payload::IsSoundStoredPath(path);
+  if (!IsUnc(path)) return payload::IsSoundStoredPath(InCharacters(path));
   // A share's folder: server, share and at least one name below.
   if (!IsUnc(unc_folder) || !SoundUncNames(unc_folder, 3)) return false;
   return (install::SamePath(path, unc_folder) || IsUnder(path, unc_folder)) &&

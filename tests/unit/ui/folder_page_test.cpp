@@ -18,6 +18,8 @@
 #include "profile/language.h"
 #include "profile/profile.h"
 #include "ui/texts.h"
+#include "uninstall/path_rules.h"
+#include "uninstall/uninstaller.h"
 
 namespace {
 
@@ -244,6 +246,8 @@ TEST_F(InstallFolder, TheCodePageIsTheSystemsOwn) {
     longest += longest.size() % 41 == 2 ? u'\\' : u'\u0416';
   }
   EXPECT_EQ(Check(platform::FromUtf16(longest)), ui::FolderFault::kNone);
+  // The uninstaller counts such a path in characters too (its escapes take 4 bytes each).
+  EXPECT_TRUE(uninstall::IsSoundPath(platform::FromUtf16(longest + u"\\trayopen.bmp")));
   EXPECT_EQ(Check(platform::FromUtf16(longest + u'\u0416')), ui::FolderFault::kTooLong);
 }
 
@@ -370,7 +374,12 @@ TEST_F(ChosenFolder, TidiedAndAtItsLongNameOrRefusedWithWhy) {
   for (const Case& c : cases) {
     const ui::FolderChoice choice = Choose(c.typed);
     EXPECT_EQ(choice.fault, c.fault) << c.typed;
-    if (c.fault == F::kNone) EXPECT_EQ(choice.folder, c.folder) << c.typed;
+    if (c.fault != F::kNone) continue;
+    EXPECT_EQ(choice.folder, c.folder) << c.typed;
+    // What the box takes, the uninstaller takes back: a place of the product's files.
+    EXPECT_TRUE(uninstall::IsSoundPath(choice.folder + "\\trayopen.bmp", choice.folder)) << c.typed;
+    EXPECT_FALSE(uninstall::IsProtectedFolder(choice.folder, uninstall::KeptFolders(fakes.platform)))
+        << c.typed;
   }
 }
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
+
 namespace {
 
 TEST(PathRules, OnlyFullPathsOfPlainNamesAreSound) {
   const std::string share = "\\\\server\\share\\Glim";
+  // Letters outside Windows-1252 travel as escapes of 4 bytes; a path counts in characters.
+  const std::string cyrillic_name = platform::FromUtf16(std::u16string(60, u'\u0416'));
+  const std::string longest_cyrillic = platform::FromUtf16(std::u16string(259 - 9, u'\u0416'));
   struct Case {
     std::string path, unc_folder;
     bool sound;
@@ -33,6 +38,11 @@ TEST(PathRules, OnlyFullPathsOfPlainNamesAreSound) {
       {"C:\\Games\\x.", "", false},
       {"C:\\Games\\x ", "", false},
       {"C:\\Games\\" + std::string(300, 'a'), "", false},
+      {"C:\\Games\\" + cyrillic_name + "\\" + cyrillic_name + "\\a.txt", "", true},  // 250 bytes+
+      {"C:\\Games\\" + longest_cyrillic, "", true},  // 259 characters
+      {"C:\\Games\\" + longest_cyrillic + "x", "", false},
+      {"C:\\Games\\" + cyrillic_name + ".", "", false},
+      {share + "\\" + cyrillic_name + "\\" + cyrillic_name, share, true},
       // Short aliases resolve to names the rules never see.
       {"C:\\users\\root\\DOCUME~1", "", false},
       {"C:\\PROGRA~1\\Vantorel\\x.txt", "", false},
