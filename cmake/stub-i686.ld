@@ -124,7 +124,7 @@ SECTIONS
     *(.rdata)
 	     *(SORT(.rdata$*))
     . = ALIGN(4);
-    KEEP(*(.eh_frame*))
+    KEEP(*(EXCLUDE_FILE(*crt2.o) .eh_frame*))
     . = ALIGN(4);
     __rt_psrelocs_start = .;
     KEEP(*(.rdata_runtime_pseudo_reloc))
@@ -153,6 +153,9 @@ SECTIONS
   }
   /DISCARD/ :
   {
+    /* The start-up object's unwind entries come before the table that crtbegin hands to the
+       unwinder, which never sees them. */
+    *crt2.o(.eh_frame*)
     *(.debug$S)
     *(.debug$T)
     *(.debug$F)

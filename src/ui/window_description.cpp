@@ -167,20 +167,34 @@ void Apply(vcl::Control& c, const ComponentLook& look) {
   if (look.caption) c.SetCaption(look.caption);
   if (look.flags & kEnglishLicence) c.SetCaption(profile::LicenceEnglish());
   if (look.flags & kFrenchLicence) c.SetCaption(profile::LicenceFrench());
-  if (auto* label = dynamic_cast<vcl::Label*>(&c)) {
-    label->auto_size = (look.flags & kFixed) == 0;
-    label->word_wrap = (look.flags & kWrap) != 0;
-  } else if (auto* image = dynamic_cast<vcl::Image*>(&c)) {
-    image->picture = look.picture;
-    image->stretch = (look.flags & kStretch) != 0;
-    image->center = (look.flags & kCenter) != 0;
-  } else if (auto* bevel = dynamic_cast<vcl::Bevel*>(&c)) {
-    bevel->shape = (look.flags & kLineBottom) ? vcl::Bevel::Shape::kBottomLine
+  // Each control's kind names its class, as the form layer's painting and window code use it.
+  switch (c.kind()) {
+    case vcl::Kind::kLabel: {
+      auto& label = static_cast<vcl::Label&>(c);
+      label.auto_size = (look.flags & kFixed) == 0;
+      label.word_wrap = (look.flags & kWrap) != 0;
+      break;
+    }
+    case vcl::Kind::kImage: {
+      auto& image = static_cast<vcl::Image&>(c);
+      image.picture = look.picture;
+      image.stretch = (look.flags & kStretch) != 0;
+      image.center = (look.flags & kCenter) != 0;
+      break;
+    }
+    case vcl::Kind::kBevel:
+      static_cast<vcl::Bevel&>(c).shape = (look.flags & kLineBottom)
+                                              ? vcl::Bevel::Shape::kBottomLine
                                               : vcl::Bevel::Shape::kTopLine;
-  } else if (auto* panel = dynamic_cast<vcl::Panel*>(&c)) {
-    panel->bevel_lowered = (look.flags & kLoweredPanel) != 0;
-  } else if (auto* check = dynamic_cast<vcl::CheckBox*>(&c)) {
-    check->SetChecked((look.flags & kChecked) != 0);
+      break;
+    case vcl::Kind::kPanel:
+      static_cast<vcl::Panel&>(c).bevel_lowered = (look.flags & kLoweredPanel) != 0;
+      break;
+    case vcl::Kind::kCheckBox:
+      static_cast<vcl::CheckBox&>(c).SetChecked((look.flags & kChecked) != 0);
+      break;
+    default:
+      break;
   }
 }
 

@@ -205,7 +205,11 @@ int ProgressFill(const RECT& r, double fraction, const Metrics& m) {
   const int inset = std::max(2, m.S(2));
   const int span = r.right - r.left - 2 * inset;
   if (span <= 0 || r.bottom - r.top <= 2 * inset) return 0;
-  return int(std::lround(std::clamp(fraction, 0.0, 1.0) * span));
+  // Rounded half up, as std::lround does for a product that is never negative, without the
+  // library's rounding-mode code.
+  const double exact = std::clamp(fraction, 0.0, 1.0) * span;
+  const int filled = int(exact);
+  return exact - filled >= 0.5 ? filled + 1 : filled;
 }
 
 void PaintProgress(HDC dc, const RECT& r, double fraction, COLORREF back, const Metrics& m) {

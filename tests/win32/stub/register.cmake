@@ -1,3 +1,4 @@
-# Exceptions through the stub's own unwind-table walk: found entries, destructors on the way,
-# rethrows, allocation failures and throws on several threads at once.
-cw_wine_test(NAME win32.stub.unwind PROGRAM tests/win32/stub/cw_stub_unwind_tests.exe)
+# Exceptions through the stub's own unwind-table walk and exception memory: found entries,
+# destructors on the way, rethrows, allocation failures, throws on several threads at once, and
+# the runtime's header where the stub leaves room for it.
+cw_wine_test(NAME win32.stub.runtime PROGRAM tests/win32/stub/cw_stub_runtime_tests.exe)
