@@ -68,6 +68,8 @@ class Item {
 
   PathKind kind = PathKind::kFile;  // kFile or kFolder
   bool link = false;                // a reparse point
+  // A folder's (or a folder link's own); a file's is left {0, 0}: files are judged by the
+  // folders they lie in, and the volume's number takes a while to read.
   ItemIdentity identity;
   // Where the system says the item lies, every link on the way followed, long names: "C:\\..."
   // or "\\\\server\\share\\..."; "" when it cannot tell.

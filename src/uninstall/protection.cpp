@@ -57,18 +57,31 @@ bool Protection::Way(const std::string& final_path) {
   if (last_folder_.size() == name && final_path.compare(0, name, last_folder_) == 0) {
     return last_known_;
   }
-  last_folder_.assign(final_path, 0, name);
-  ids_.clear();
-  last_known_ = false;
   const size_t below = BelowRoot(final_path);
-  if (below == std::string::npos) return false;
-  for (size_t at = final_path.find('\\', below); at != std::string::npos && at <= name;
-       at = final_path.find('\\', at + 1)) {
+  bool known = below != std::string::npos;
+  if (!known) ids_.clear();
+  size_t level = 0;
+  bool shared = true;  // so far the last folder's way too: its identities hold
+  for (size_t at = known ? final_path.find('\\', below) : below;
+       at != std::string::npos && at <= name; at = final_path.find('\\', at + 1), ++level) {
+    if (shared && level < ids_.size() && at <= last_folder_.size() &&
+        (at == last_folder_.size() || last_folder_[at] == '\\') &&
+        final_path.compare(0, at, last_folder_, 0, at) == 0) {
+      continue;
+    }
+    shared = false;
+    ids_.resize(level);
     std::optional<ItemIdentity> id = files_.IdentityOf(final_path.substr(0, at));
-    if (!id) return false;
+    if (!id) {
+      known = false;
+      break;
+    }
     ids_.push_back(*id);
   }
-  return last_known_ = true;
+  // ids_ holds the identities of last_folder_'s way, as far as they could be told.
+  if (known) ids_.resize(level);
+  last_folder_.assign(final_path, 0, name);
+  return last_known_ = known;
 }
 
 bool Protection::InWindows() const {

@@ -187,9 +187,12 @@ class Removal {
     std::unique_ptr<platform::Item> item = Open(path, PathKind::kFile, role);
     if (!item) return;
     const bool removed = item->Remove();
+    // Due at the next start where it was judged to lie, not by a name that may lead elsewhere
+    // by then (another drive, a link on the way).
+    const std::string where = item->final_path;
     item.reset();  // the removal takes effect as the item closes
     if (removed) return;
-    if (p_.files.RemoveAtRestart(path)) {
+    if (p_.files.RemoveAtRestart(where)) {
       out_.at_restart.push_back(path);
     } else {
       out_.left.push_back(path);
@@ -221,15 +224,17 @@ class Removal {
 
   void RemoveFolderItem(const std::string& folder) {
     Pump();
+    std::string where;
     {
       std::unique_ptr<platform::Item> item = Open(folder, PathKind::kFolder, Role::kFolder);
       if (!item || item->Remove()) return;
+      where = item->final_path;
     }
     // Not empty. When what keeps it goes at the next start, the folder may go after it; a
     // folder that still holds the user's own files stays then too.
     for (const std::string& item : out_.at_restart) {
       if (IsUnder(item, folder)) {
-        p_.files.RemoveAtRestart(folder);
+        p_.files.RemoveAtRestart(where);
         return;
       }
     }

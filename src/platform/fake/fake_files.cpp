@@ -285,11 +285,15 @@ class FakeFileSystem::FakeItem : public platform::Item {
 std::unique_ptr<platform::Item> FakeFileSystem::OpenItem(const std::string& path) {
   auto unix_path = TryUnixPath(path);
   struct stat st {};
-  if (!unix_path || ::lstat(unix_path->c_str(), &st) != 0) return nullptr;
+  // A drive is no link, whatever folder it is mapped onto.
+  const bool drive = unix_path && unix_path->size() == root_.size() + 2;
+  if (!unix_path || (drive ? ::stat : ::lstat)(unix_path->c_str(), &st) != 0) return nullptr;
   auto item = std::make_unique<FakeItem>(*this, path, *unix_path);
   item->link = S_ISLNK(st.st_mode);
   item->kind = fs::is_directory(*unix_path) ? platform::PathKind::kFolder : platform::PathKind::kFile;
-  item->identity = {static_cast<uint32_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  if (item->kind == platform::PathKind::kFolder) {
+    item->identity = {static_cast<uint32_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  }
   const fs::path host(*unix_path);
   std::error_code ec;
   const fs::path parent = fs::canonical(host.parent_path(), ec);

@@ -266,17 +266,8 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Opens `wide` (sharing everything) and reads what it is into `info`; INVALID_HANDLE_VALUE
-// when either fails.
-HANDLE OpenAndRead(const std::wstring& wide, DWORD access, DWORD flags,
-                   BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags,
-                              nullptr);
-  if (handle != INVALID_HANDLE_VALUE && !GetFileInformationByHandle(handle, &info)) {
-    CloseHandle(handle);
-    handle = INVALID_HANDLE_VALUE;
-  }
-  return handle;
+HANDLE OpenShared(const std::wstring& wide, DWORD access, DWORD flags) {
+  return CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
 ItemIdentity IdentityIn(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -341,27 +332,37 @@ std::string FinalPathOf(HANDLE handle) {
 std::unique_ptr<Item> Win32FileSystem::OpenItem(const std::string& path) {
   const std::wstring wide = Widen(path);
   const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
-  BY_HANDLE_FILE_INFORMATION info;
-  HANDLE handle = OpenAndRead(wide, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, flags,
-                              info);
+  HANDLE handle = OpenShared(wide, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, flags);
   const bool deletable = handle != INVALID_HANDLE_VALUE;
   // Held open by another program without delete sharing: the attributes can still be read.
-  if (!deletable) handle = OpenAndRead(wide, FILE_READ_ATTRIBUTES, flags, info);
+  if (!deletable) handle = OpenShared(wide, FILE_READ_ATTRIBUTES, flags);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  auto item = std::make_unique<Win32Item>(handle, deletable, info.dwFileAttributes);
-  item->kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder
-                                                                      : PathKind::kFile;
-  item->link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  item->identity = IdentityIn(info);
+  FILE_BASIC_INFO basic;
+  const bool known =
+      GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) != 0;
+  auto item = std::make_unique<Win32Item>(handle, deletable, basic.FileAttributes);
+  if (!known) return nullptr;
+  const bool folder = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  item->kind = folder ? PathKind::kFolder : PathKind::kFile;
+  item->link = (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  // The volume's serial number takes the system a while (half a millisecond under Wine): read
+  // for folders only.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (folder) {
+    if (!GetFileInformationByHandle(handle, &info)) return nullptr;
+    item->identity = IdentityIn(info);
+  }
   item->final_path = FinalPathOf(handle);
   return item;
 }
 
 std::optional<ItemIdentity> Win32FileSystem::IdentityOf(const std::string& path) {
-  BY_HANDLE_FILE_INFORMATION info;
-  HANDLE handle = OpenAndRead(Widen(path), FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, info);
+  HANDLE handle = OpenShared(Widen(path), FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
   CloseHandle(handle);
+  if (!known) return std::nullopt;
   return IdentityIn(info);
 }
 

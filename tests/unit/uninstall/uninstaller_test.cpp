@@ -481,6 +481,27 @@ TEST(Uninstaller, ProtectedFoldersAreKnownByWhatTheyAreNotHowTheyAreSpelt) {
   }
 }
 
+// A file of the product in use, recorded under another drive letter for its disk, is due at the
+// next start where it really lies: that drive may be gone by then.
+TEST(Uninstaller, AFileInUseByAnotherNameIsDueWhereItLies) {
+  Machine m;
+  m.Install();
+  m.fakes.files.MapDrive('Z', "C:\\");
+  const std::string guide = std::string(kDefault) + "\\guide-en.pdf";
+  const std::string by_z = "Z:" + guide.substr(2);
+  m.record.files.push_back(by_z);
+  m.record.found.push_back("Z:" + std::string(kDefault).substr(2));
+  m.WriteRecord();
+  m.fakes.files.running.insert(by_z);
+  m.fakes.files.running.insert(guide);
+  uninstall::Outcome out = m.Run();
+  EXPECT_EQ(out.at_restart, (std::vector<std::string>{guide, by_z}));
+  EXPECT_EQ(m.fakes.files.due_at_restart,
+            (std::vector<std::string>{guide, guide, kDefault, "C:\\Program Files\\Vantorel",
+                                      kUninstaller}));
+  EXPECT_TRUE(out.refused.empty());
+}
+
 // With the record missing, the settings file's Path counts only when it is a sound folder that
 // none of the kept ones is; the installation folder goes only when it is empty then.
 TEST(Uninstaller, TheFallbackRemovesOnlyTheProductsOwnNames) {

@@ -40,7 +40,12 @@ TEST_F(Win32ItemTest, AFileIsTheSameItemByEveryNameThatReachesIt) {
   EXPECT_EQ(item->kind, PathKind::kFile);
   EXPECT_FALSE(item->link);
   EXPECT_TRUE(cwtest::SameTextIgnoringCase(item->final_path, path)) << item->final_path;
-  EXPECT_TRUE(files_.IdentityOf(path) == item->identity);
+  const auto identity = files_.IdentityOf(path);
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_FALSE(identity == files_.IdentityOf(folder_.path()));
+  auto folder = files_.OpenItem(folder_.path());
+  ASSERT_NE(folder, nullptr);
+  EXPECT_TRUE(folder->identity == files_.IdentityOf(folder_.path())) << "a folder's own";
 
   // Its short alias, where the system has one, is the same file at its long name.
   char alias[MAX_PATH] = {};
@@ -48,7 +53,7 @@ TEST_F(Win32ItemTest, AFileIsTheSameItemByEveryNameThatReachesIt) {
   if (size > 0 && size < MAX_PATH && !cwtest::SameTextIgnoringCase(alias, path)) {
     auto by_alias = files_.OpenItem(alias);
     ASSERT_NE(by_alias, nullptr) << alias;
-    EXPECT_TRUE(by_alias->identity == item->identity) << alias;
+    EXPECT_TRUE(files_.IdentityOf(alias) == identity) << alias;
     EXPECT_TRUE(cwtest::SameTextIgnoringCase(by_alias->final_path, path)) << by_alias->final_path;
   }
 
@@ -56,7 +61,8 @@ TEST_F(Win32ItemTest, AFileIsTheSameItemByEveryNameThatReachesIt) {
   if (z.empty()) GTEST_SKIP() << "no second drive for this disk (not under Wine)";
   auto by_z = files_.OpenItem(z);
   ASSERT_NE(by_z, nullptr) << z;
-  EXPECT_TRUE(by_z->identity == item->identity) << z;
+  EXPECT_TRUE(files_.IdentityOf(z) == identity) << z;
+  EXPECT_TRUE(files_.OpenItem(OnDriveZ(folder_.path()))->identity == folder->identity);
   EXPECT_TRUE(cwtest::SameTextIgnoringCase(by_z->final_path, path)) << by_z->final_path;
   EXPECT_TRUE(files_.IdentityOf(OnDriveZ(folder_.path())) == files_.IdentityOf(folder_.path()));
   char windows[MAX_PATH];
@@ -100,7 +106,7 @@ TEST_F(Win32ItemTest, AnItemInUseIsLookedAtButStays) {
   {
     auto item = files_.OpenItem(path);
     ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->identity == identity);
+    EXPECT_TRUE(files_.IdentityOf(path) == identity);
     EXPECT_TRUE(cwtest::SameTextIgnoringCase(item->final_path, path));
     EXPECT_FALSE(item->Remove());
   }
@@ -192,9 +198,10 @@ TEST_F(Win32ItemTest, AFinalPathOutsideTheCodePageIsWhole) {
   auto item = files_.OpenItem(platform::Narrow(wide));
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(platform::Widen(item->final_path), wide);
-  auto again = files_.OpenItem(item->final_path);
+  EXPECT_TRUE(files_.IdentityOf(item->final_path) == files_.IdentityOf(platform::Narrow(wide)));
+  item.reset();
+  auto again = files_.OpenItem(platform::Narrow(wide));
   ASSERT_NE(again, nullptr);
-  EXPECT_TRUE(again->identity == item->identity);
   EXPECT_TRUE(again->Remove());
 }
 

@@ -91,11 +91,14 @@ TEST(FakeFileSystem, ItemsKnowWhatTheyAreWhateverNameReachesThem) {
     SCOPED_TRACE(alias);
     auto other = files.OpenItem(alias);
     ASSERT_NE(other, nullptr);
-    EXPECT_TRUE(other->identity == item->identity);
     EXPECT_EQ(other->final_path, "C:\\WINDOWS\\win.ini");
-    EXPECT_TRUE(files.IdentityOf(alias) == item->identity);
+    EXPECT_TRUE(files.IdentityOf(alias) == files.IdentityOf("C:\\WINDOWS\\win.ini"));
   }
-  EXPECT_TRUE(files.IdentityOf("S:\\") == files.IdentityOf("C:\\WINDOWS"));
+  EXPECT_FALSE(files.IdentityOf("C:\\WINDOWS\\win.ini") == files.IdentityOf("C:\\WINDOWS"));
+  // A folder's identity is its own by every name; a file's is read by IdentityOf alone.
+  EXPECT_TRUE(files.OpenItem("S:\\")->identity == *files.IdentityOf("C:\\WINDOWS"));
+  EXPECT_TRUE(files.OpenItem("Z:\\WINDOWS")->identity == files.OpenItem("C:\\WINDOWS")->identity);
+  EXPECT_TRUE(item->identity == platform::ItemIdentity{});
   EXPECT_EQ(files.OpenItem("C:\\")->final_path, "C:\\");
   EXPECT_EQ(files.OpenItem("Z:\\")->final_path, "C:\\");
   EXPECT_EQ(files.OpenItem("C:\\missing"), nullptr);
