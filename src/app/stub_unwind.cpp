@@ -153,6 +153,8 @@ FrameEntry FindFrameEntry(const unsigned char* table, uintptr_t pc) {
 }  // namespace stub
 
 #if defined(__MINGW32__) && defined(__i386__)
+#include <unwind.h>
+
 // The runtime's side: its start-up code (crtbegin) hands over the program's table, with a record
 // of its own for the runtime to keep, before any constructor of ours runs and long before any
 // thread starts, and takes it back at exit; the unwinder then asks for the entry of each frame.
@@ -210,6 +212,21 @@ __attribute__((used)) const void* _Unwind_Find_FDE(void* pc, dwarf_eh_bases* bas
     }
   }
   return nullptr;
+}
+
+// The link-time optimiser gives some of the stub's C++ functions the C personality (cleanups
+// only) in place of the C++ one, and so the runtime's C personality would be linked for them.
+// The C++ personality reads the same handler tables and runs the same cleanups; it also ends
+// the program, as C++ asks, for an exception that leaves a no-throw region, where the C one
+// would let it pass. The stub's code is compiled and tested natively with the C++ one only.
+_Unwind_Reason_Code __gxx_personality_v0(int version, _Unwind_Action actions,
+                                         _Unwind_Exception_Class exception_class,
+                                         _Unwind_Exception* exception, _Unwind_Context* context);
+
+__attribute__((used)) _Unwind_Reason_Code __gcc_personality_v0(
+    int version, _Unwind_Action actions, _Unwind_Exception_Class exception_class,
+    _Unwind_Exception* exception, _Unwind_Context* context) {
+  return __gxx_personality_v0(version, actions, exception_class, exception, context);
 }
 
 }  // extern "C"

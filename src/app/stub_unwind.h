@@ -6,8 +6,8 @@
 // merge and binary-search it for every encoding there is: about 12 KB of the stub. The stub
 // throws rarely (a refused entry, a failed write), so it walks the table instead. On 32-bit
 // Windows stub_unwind.cpp also defines the three functions through which the runtime's start-up
-// code hands over the table and its unwinder asks for entries; linked into a program, they keep
-// the runtime's own out.
+// code hands over the table and its unwinder asks for entries, and the C personality as the C++
+// one; linked into a program, they keep the runtime's own out.
 #pragma once
 
 #include <cstdint>

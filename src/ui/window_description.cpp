@@ -12,16 +12,16 @@ namespace {
 using vcl::Picture;
 
 // Shared page furniture.
-constexpr vcl::Rect kBannerPlace = {0, 0, 568, 65};
-constexpr vcl::Rect kLogoPlace = {4, 4, 160, 55};
-constexpr vcl::Rect kTopRulePlace = {0, 65, 568, 15};
-constexpr vcl::Rect kBottomRulePlace = {0, 320, 568, 50};
-constexpr vcl::Rect kMakerPlace = {24, 315, 157, 13};
-constexpr vcl::Rect kPreviousPlace = {312, 334, 75, 25};
-constexpr vcl::Rect kNextPlace = {392, 334, 75, 25};
-constexpr vcl::Rect kCancelPlace = {480, 334, 75, 25};
+constexpr Place kBannerPlace = {0, 0, 568, 65};
+constexpr Place kLogoPlace = {4, 4, 160, 55};
+constexpr Place kTopRulePlace = {0, 65, 568, 15};
+constexpr Place kBottomRulePlace = {0, 320, 568, 50};
+constexpr Place kMakerPlace = {24, 315, 157, 13};
+constexpr Place kPreviousPlace = {312, 334, 75, 25};
+constexpr Place kNextPlace = {392, 334, 75, 25};
+constexpr Place kCancelPlace = {480, 334, 75, 25};
 // The page area inside the page control (tabs hidden, flat buttons).
-constexpr vcl::Rect kPagePlace = {4, 6, 568, 370};
+constexpr Place kPagePlace = {4, 6, 568, 370};
 constexpr unsigned kMaker = kBold | kMakerColour;
 constexpr unsigned kBanner = kAlignTop;
 constexpr unsigned kTopRule = kAlignTop;
@@ -153,7 +153,7 @@ vcl::Align AlignOf(unsigned flags) {
 }
 
 void Apply(vcl::Control& c, const ComponentLook& look) {
-  c.SetBounds(look.bounds);
+  c.SetBounds(look.bounds.rect());
   c.align = AlignOf(look.flags);
   c.tab_order = look.tab_order;
   c.transparent = (look.flags & kTransparent) != 0;

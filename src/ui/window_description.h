@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "ui/texts.h"
 #include "vcl/vcl.h"
@@ -33,11 +34,18 @@ enum LookFlag : unsigned {
   kFrenchLicence = 1u << 17,   // text: the French one
 };
 
+// A component's place: left, top inside the parent; width, height; pixels at 96 dpi. Two bytes
+// a figure, as the tables hold some hundred of them in the installer.
+struct Place {
+  int16_t left, top, width, height;
+  vcl::Rect rect() const { return {left, top, width, height}; }
+};
+
 struct ComponentLook {
   const char* name;
-  vcl::Rect bounds;  // left, top inside the parent; width, height; pixels at 96 dpi
+  Place bounds;
   unsigned flags = 0;
-  int tab_order = -1;
+  int8_t tab_order = -1;
   vcl::Picture picture = vcl::Picture::kNone;
   const char* caption = nullptr;  // initial text, when not a row of the language sets
 };

@@ -150,7 +150,7 @@ class Label : public Control {
 };
 
 // kInfoIcon stays the last: the Windows backend keeps a slot for each picture up to it.
-enum class Picture { kNone, kAppIcon, kBanner, kLogo, kSide, kBackdrop, kInfoIcon };
+enum class Picture : unsigned char { kNone, kAppIcon, kBanner, kLogo, kSide, kBackdrop, kInfoIcon };
 
 class Image : public Control {
  public:

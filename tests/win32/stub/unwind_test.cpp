@@ -52,6 +52,8 @@ __attribute__((noinline)) void RethrowOnTheWay(int* destroyed) {
 
 int global_value = 7;
 
+extern "C" void CallWithCleanup(void (*callback)(), int* counter);
+
 TEST(StubUnwind, FindsTheEntryOfTheProgramsOwnFunctions) {
   dwarf_eh_bases bases = {};
   const uintptr_t function = reinterpret_cast<uintptr_t>(&Descend);
@@ -77,6 +79,8 @@ TEST(StubUnwind, ExceptionsReachTheirHandlersThroughEveryFrame) {
          Counted outer{d};
          inner();
        }, 4, "failure at 0"},
+      {"through a C function's cleanup",
+       [](int* d) { CallWithCleanup([] { throw Failure(0); }, d); }, 1, "failure at 0"},
       {"a handler that throws anew",
        [](int* d) {
          try {
