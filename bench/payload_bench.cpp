@@ -58,6 +58,10 @@ class HostFiles : public platform::FileSystem {
   bool RemoveFolder(const std::string&) override { return false; }
   bool RemoveAtRestart(const std::string&) override { return false; }
   bool Rename(const std::string&, const std::string&) override { return false; }
+  std::unique_ptr<platform::File> OpenToAppend(const std::string&, uint64_t) override {
+    throw cw::IoError("not used");
+  }
+  std::vector<std::string> RenamesOntoAtRestart() override { return {}; }
   std::vector<std::string> RemovalsAtRestart() override { return {}; }
   bool CancelRemovalAtRestart(const std::string&) override { return false; }
   std::optional<platform::DiskSpace> GetDiskSpace(const std::string&) override { return {}; }

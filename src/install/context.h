@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "install/failures.h"
 #include "install/due_removals.h"
+#include "install/failures.h"
+#include "install/paths.h"
 #include "install/record.h"
 #include "install/wizard_view.h"
 #include "payload/reader.h"
@@ -26,10 +27,14 @@ struct Context {
   std::function<void(const Failures& failures)> finish;
   // Where the files this installation creates are noted for the uninstaller (the folders it
   // makes are noted by the recording file system in `platform`); nullptr: nowhere.
-  Record* record = nullptr;
+  Journal* record = nullptr;
   // Removals due at the next start that the installation cancels before it writes a file or
   // uses a folder; nullptr: none are looked at.
   DueRemovals* due = nullptr;
+  // The folders MakeFolder has seen there or made in this run: each is looked at once, however
+  // many entries go into it. By their spelling: a name in other letter case is looked at once
+  // more (it is the same folder on Windows, and need not be elsewhere).
+  PathSet folders_known{/*fold_case=*/false};
 };
 
 }  // namespace install

@@ -33,17 +33,20 @@ bool ForceDirectories(platform::FileSystem& files, const std::string& path) {
 }
 
 bool MakeFolder(Context& context, const std::string& folder) {
-  if (context.due) context.due->Keep(folder, KeptAs::kFolder);
   try {
+    if (context.folders_known.Contains(folder)) return true;
+    if (context.due) context.due->Keep(folder, KeptAs::kFolder);
     platform::FileSystem& files = context.platform.files;
+    bool there = false;
     if (context.record && files.FolderExists(folder)) {
       // There already: found, unless an installation of ours made it.
-      bool made = false;
-      for (const std::string& f : context.record->folders) made = made || SamePath(f, folder);
-      if (!made) AddOnce(context.record->found, folder);
-      return true;
+      context.record->Add(Item::kFound, folder);
+      there = true;
+    } else {
+      there = ForceDirectories(files, folder);
     }
-    return ForceDirectories(files, folder);
+    if (there) context.folders_known.Insert(folder);
+    return there;
   } catch (const std::exception&) {
     return false;
   }
@@ -57,8 +60,11 @@ void PrepareDestination(Context& context, const std::string& destination) {
   MakeFolder(context, destination.substr(0, cut));
   if (!context.record || was_due) return;
   try {
+    // Listed already (an earlier entry for the same file, or an earlier installation made it):
+    // the file system need not be asked.
+    if (context.record->Has(Item::kFile, destination)) return;
     if (context.platform.files.KindOf(destination) == platform::PathKind::kNone) {
-      AddOnce(context.record->files, destination);
+      context.record->Add(Item::kFile, destination);
     }
   } catch (const std::exception&) {
   }

@@ -1,36 +1,44 @@
 #include "install/due_removals.h"
 
-#include "install/paths.h"
-
 namespace install {
+
+bool DueRemovals::OwnFolder(const std::string& folder) const {
+  for (const std::string& own : own_exactly_)
+    if (SamePath(folder, own)) return true;
+  for (const std::string& own : own_folders_) {
+    if (own.empty() || folder.size() < own.size()) continue;
+    if (SamePath(folder.substr(0, own.size()), own) &&
+        (folder.size() == own.size() || folder[own.size()] == '\\'))
+      return true;
+  }
+  return false;
+}
 
 bool DueRemovals::Keep(const std::string& path, KeptAs as) {
   try {
-    if (!due_) due_ = files_.RemovalsAtRestart();
-    if (due_->empty()) return false;
+    if (!read_) {
+      read_ = true;
+      for (const std::string& due : files_.RemovalsAtRestart()) removals_.Insert(due);
+      for (const std::string& onto : files_.RenamesOntoAtRestart()) renames_.Insert(onto);
+    }
+    if (removals_.empty() && renames_.empty()) return false;
     bool path_due = false;
     // "C:\a", "C:\a\b", ... then the path itself: the folders outermost first, as the record
     // lists a folder after the one above it.
     for (size_t cut = path.find('\\', 3);; cut = path.find('\\', cut + 1)) {
-      const std::string part = cut == std::string::npos ? path : path.substr(0, cut);
-      bool was_due = false;
-      for (auto it = due_->begin(); it != due_->end();) {
-        if (SamePath(*it, part)) {
-          it = due_->erase(it);
-          was_due = true;
-        } else {
-          ++it;
-        }
+      const bool whole = cut == std::string::npos;
+      const std::string part = whole ? path : path.substr(0, cut);
+      const bool removal = removals_.Erase(part);
+      const bool rename = renames_.Erase(part);
+      if (removal || rename) files_.CancelRemovalAtRestart(part);
+      if (removal) {
+        const KeptAs part_as = whole ? as : KeptAs::kFolder;
+        if (record_ && part_as == KeptAs::kFile) record_->Add(Item::kFile, part);
+        if (record_ && part_as == KeptAs::kFolder && OwnFolder(part))
+          record_->Add(Item::kFolder, part);
+        if (whole) path_due = true;
       }
-      if (was_due) {
-        files_.CancelRemovalAtRestart(part);
-        const KeptAs part_as = cut == std::string::npos ? as : KeptAs::kFolder;
-        if (record_ && part_as != KeptAs::kListedElsewhere) {
-          AddOnce(part_as == KeptAs::kFile ? record_->files : record_->folders, part);
-        }
-        if (cut == std::string::npos) path_due = true;
-      }
-      if (cut == std::string::npos) break;
+      if (whole) break;
     }
     return path_due;
   } catch (const std::exception&) {

@@ -238,6 +238,8 @@ class Extraction {
   void Pump() {
     view_.HandlePendingMessages();
     last_pump_ = p_.clock.TickMs();
+    // The record's last lines reach the disk within a second, also while one big entry runs.
+    if (c_.record) c_.record->FlushIfDue();
   }
   // Between entries by the clock, on one thread as with workers: small entries come faster
   // than the window paints (each bar move painted cost 4 ms and more under Wine; handled after

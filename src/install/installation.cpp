@@ -1,6 +1,7 @@
 #include "install/installation.h"
 
 #include "install/companions.h"
+#include "install/due_removals.h"
 #include "install/extraction.h"
 #include "install/failures.h"
 #include "install/integration.h"
@@ -33,10 +34,25 @@ void RunInstallation(Context& context) {
   SetRunKeyValue(p.registry, profile::kRunKeyMarker, "", RunKeyMode::kWrite);
   const StoppedPrograms stopped = StopProductPrograms(p.processes, p.clock, context.view);
 
-  // What the extraction and the integration make goes into the record on the way.
-  Record record;
+  // What the extraction and the integration make goes into the record on the way, each item
+  // before it is made, so that a run cut off anywhere leaves a record of all it made.
+  Journal record;
   RecordingPlatform recording(p, record);
-  DueRemovals due(p.files, &record);
+  const std::string windows = p.system.WindowsFolder();
+  std::vector<std::string> own_folders{context.view.InstallFolder()};
+  if (std::optional<std::string> programs =
+          p.shell.SpecialFolderPath(platform::SpecialFolder::kPrograms)) {
+    own_folders.push_back(*programs + "\\" + profile::kProgramsFolderLevel1);
+  }
+  const std::string default_folder = profile::kDefaultInstallFolder;
+  DueRemovals due(p.files, &record, std::move(own_folders),
+                  {default_folder.substr(0, default_folder.find_last_of('\\'))});
+  due.Keep(RecordPath(windows), KeptAs::kListedElsewhere);
+  try {
+    record.Open(p.files, p.clock, RecordPath(windows));
+  } catch (const std::exception&) {
+    // Kept in memory, and written whole at the end.
+  }
   Context recorded{recording.view, context.view, context.place, /*finish=*/{}, &record, &due};
   Failures failures;
   failures.programs = stopped.still_running;

@@ -20,6 +20,7 @@ class Integration {
       : view_(context.view),
         p_(context.platform),
         due_(context.due),
+        record_(context.record),
         failures_(failures),
         settings_file_(SettingsFilePath(p_.system.WindowsFolder())) {}
 
@@ -87,6 +88,7 @@ class Integration {
   WizardView& view_;
   platform::Platform& p_;
   DueRemovals* due_;
+  Journal* record_;
   Failures& failures_;
   const std::string settings_file_;
 };
@@ -97,6 +99,7 @@ void Integration::Run() {
   Step(0);
   SetStatusInLanguage(view_, StatusLine::kSteps, kShortcutsText, RepaintAfterEachTest::kWindow);
   Keep(settings_file_);
+  if (record_) record_->Add(Item::kSettings, settings_file_);  // before it is written
 
   CreateShellSubfolder(p_.shell, p_.files, profile::kProgramsFolderLevel1,
                        platform::SpecialFolder::kPrograms);

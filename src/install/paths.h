@@ -10,7 +10,36 @@ namespace install {
 // Whether two paths (or file names) name the same item: equal but for the letter case of a-z,
 // as Windows compares names.
 bool SamePath(const std::string& a, const std::string& b);
-// Appends `path` unless `list` holds it already (SamePath).
+// `path` with A-Z in lower case: equal for two paths exactly when SamePath holds.
+std::string FoldedPath(const std::string& path);
+// Appends `path` unless `list` holds it already (SamePath). Linear: for short lists only.
 void AddOnce(std::vector<std::string>& list, const std::string& path);
+
+// A set of paths compared as SamePath compares them; each look-up costs the same however many
+// are held (open addressing over the folded paths: leaner in the stub than the library's hash
+// table).
+class PathSet {
+ public:
+  // `fold_case` false: paths are held as they are spelt, letter case included.
+  explicit PathSet(bool fold_case = true) : fold_(fold_case) {}
+
+  // True when `path` was not held before. Throws std::bad_alloc.
+  bool Insert(const std::string& path);
+  bool Contains(const std::string& path) const;
+  // True when `path` was held.
+  bool Erase(const std::string& path);
+  bool empty() const { return count_ == 0; }
+  size_t size() const { return count_; }
+
+ private:
+  // The slot holding `folded`, or the empty one where it would go; `slots_` is not empty.
+  size_t Find(const std::string& folded) const;
+
+  // Empty: a free slot. An erased path leaves kGone behind, so that later ones are still found.
+  std::vector<std::string> slots_;
+  size_t count_ = 0;  // paths held
+  size_t used_ = 0;   // slots not free (held or gone)
+  bool fold_;
+};
 
 }  // namespace install

@@ -1,8 +1,7 @@
 // The platform as the installation sees it while it runs: every call goes to the real one, and
-// what the installation makes is noted in its record on the way: each folder created, each
-// shortcut saved. (Files are noted as their destinations are readied, PrepareDestination; the
-// settings file is written whenever the installation reaches its end, which is when the record
-// is kept.)
+// what the installation makes is noted in its record on the way, before it is made: each folder
+// created, each shortcut saved. (Files are noted as their destinations are readied,
+// PrepareDestination; the settings file when the record is opened.)
 #pragma once
 
 #include "install/record.h"
@@ -12,17 +11,17 @@ namespace install {
 
 class RecordingFiles : public platform::ForwardingFileSystem {
  public:
-  RecordingFiles(platform::FileSystem& inner, Record& record)
+  RecordingFiles(platform::FileSystem& inner, Journal& record)
       : ForwardingFileSystem(inner), record_(record) {}
   bool CreateFolder(const std::string& path) override;
 
  private:
-  Record& record_;
+  Journal& record_;
 };
 
 class RecordingShell : public platform::Shell {
  public:
-  RecordingShell(platform::Shell& inner, Record& record) : inner_(inner), record_(record) {}
+  RecordingShell(platform::Shell& inner, Journal& record) : inner_(inner), record_(record) {}
   std::optional<std::string> SpecialFolderPath(platform::SpecialFolder folder) override {
     return inner_.SpecialFolderPath(folder);
   }
@@ -34,12 +33,12 @@ class RecordingShell : public platform::Shell {
 
  private:
   platform::Shell& inner_;
-  Record& record_;
+  Journal& record_;
 };
 
 // `inner` with the two recording services; not copyable, as `view` refers to its members.
 struct RecordingPlatform {
-  RecordingPlatform(platform::Platform& inner, Record& record)
+  RecordingPlatform(platform::Platform& inner, Journal& record)
       : files(inner.files, record),
         shell(inner.shell, record),
         view{files, inner.system, inner.clock, inner.registry, inner.ini, shell, inner.processes,

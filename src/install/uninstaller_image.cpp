@@ -53,7 +53,7 @@ void WriteUninstaller(platform::FileSystem& files, const std::string& own_file,
 }
 
 void LeaveUninstaller(platform::Platform& platform, const payload::PayloadPlace& place,
-                      Record& record, DueRemovals& due, Failures& failures) {
+                      Journal& record, DueRemovals& due, Failures& failures) {
   const std::string windows = platform.system.WindowsFolder();
   const std::string uninstaller = UninstallerPath(windows);
   const std::string record_path = RecordPath(windows);
@@ -64,15 +64,11 @@ void LeaveUninstaller(platform::Platform& platform, const payload::PayloadPlace&
   } catch (const std::exception&) {
     failures.files.push_back(uninstaller);
   }
-  // Also when the installation stopped before its settings were all written: the uninstaller
-  // reads what is there and removes what it finds.
-  AddOnce(record.settings, SettingsFilePath(windows));
-  Record earlier;
-  if (ReadRecord(platform.files, record_path, earlier) == RecordState::kRead) {
-    MergeRecord(record, earlier);
-  }
   try {
-    WriteRecord(platform.files, record_path, record);
+    // Also when the installation stopped before its settings were all written: the uninstaller
+    // reads what is there and removes what it finds.
+    record.Add(Item::kSettings, SettingsFilePath(windows));
+    record.Seal(platform.files, record_path);
   } catch (const std::exception&) {
     failures.files.push_back(record_path);
   }

@@ -33,11 +33,11 @@ void WriteUninstaller(platform::FileSystem& files, const std::string& own_file,
 
 // Leaves the uninstaller and the record once the uninstall entry is written, or when the
 // installation must stop half-way: the uninstaller from the installer's own file (its program
-// image, as `place` tells where it ends), the record as `record` with the settings file, plus what an earlier
-// installation's record holds and this one lacks (added to `record`). A removal of either due
-// at the next start is cancelled first (`due`). Either that cannot be written is added to
-// `failures.files`. Never throws.
+// image, as `place` tells where it ends); the record, written ahead as the installation went
+// (with what an earlier installation's record holds), gets the settings file and is sealed. A
+// removal of the uninstaller due at the next start is cancelled first (`due`). Either that cannot
+// be written is added to `failures.files`. Never throws.
 void LeaveUninstaller(platform::Platform& platform, const payload::PayloadPlace& place,
-                      Record& record, DueRemovals& due, Failures& failures);
+                      Journal& record, DueRemovals& due, Failures& failures);
 
 }  // namespace install

@@ -35,6 +35,10 @@ class File {
   // exFAT), the system refuses, or the file is not of a kind that can be (this default).
   // Never throws.
   virtual bool SetSparse(bool sparse) { return false; }
+  // Has the system put what was written on the disk itself (FlushFileBuffers), not only in its
+  // cache; a write survives a killed process without it, a power cut only with it. Throws
+  // cw::IoError. A file that is only read need not do anything.
+  virtual void Flush() {}
 };
 
 struct DiskSpace {
@@ -83,6 +87,9 @@ class FileSystem {
   virtual std::unique_ptr<File> OpenRead(const std::string& path) = 0;
   // Creates for writing, replacing (truncating) an existing file; no sharing. Throws cw::IoError.
   virtual std::unique_ptr<File> Create(const std::string& path) = 0;
+  // Opens an existing file for writing, cut to its first `size` bytes and positioned after them;
+  // others may read it meanwhile. Throws cw::IoError.
+  virtual std::unique_ptr<File> OpenToAppend(const std::string& path, uint64_t size) = 0;
   // Creates one folder (its parent must exist); false when it was not created, also when it exists.
   virtual bool CreateFolder(const std::string& path) = 0;
   virtual bool FolderExists(const std::string& path) = 0;
@@ -103,8 +110,11 @@ class FileSystem {
   // no new name, PendingFileRenameOperations), in its order; empty when none are due or the list
   // cannot be read.
   virtual std::vector<std::string> RemovalsAtRestart() = 0;
-  // Takes every removal of `path` (letter case aside) off that list, so the file or folder stays;
-  // false when the list could not be rewritten.
+  // The new names of the renames due at the next start (a file moved onto them, replacing what
+  // is there), in the list's order; empty when none are due or the list cannot be read.
+  virtual std::vector<std::string> RenamesOntoAtRestart() = 0;
+  // Takes every removal of `path` and every rename onto it (letter case aside) off that list, so
+  // the file or folder stays as it is; false when the list could not be rewritten.
   virtual bool CancelRemovalAtRestart(const std::string& path) = 0;
   // GetDiskFreeSpaceEx for a folder path such as "C:\\"; nullopt when the system cannot tell.
   virtual std::optional<DiskSpace> GetDiskSpace(const std::string& path) = 0;
@@ -131,6 +141,9 @@ class ForwardingFileSystem : public FileSystem {
     return inner_.OpenRead(path);
   }
   std::unique_ptr<File> Create(const std::string& path) override { return inner_.Create(path); }
+  std::unique_ptr<File> OpenToAppend(const std::string& path, uint64_t size) override {
+    return inner_.OpenToAppend(path, size);
+  }
   bool CreateFolder(const std::string& path) override { return inner_.CreateFolder(path); }
   bool FolderExists(const std::string& path) override { return inner_.FolderExists(path); }
   PathKind KindOf(const std::string& path) override { return inner_.KindOf(path); }
@@ -141,6 +154,9 @@ class ForwardingFileSystem : public FileSystem {
     return inner_.Rename(from, to);
   }
   std::vector<std::string> RemovalsAtRestart() override { return inner_.RemovalsAtRestart(); }
+  std::vector<std::string> RenamesOntoAtRestart() override {
+    return inner_.RenamesOntoAtRestart();
+  }
   bool CancelRemovalAtRestart(const std::string& path) override {
     return inner_.CancelRemovalAtRestart(path);
   }

@@ -28,10 +28,13 @@ bool EndsWithLnk(const std::string& path) {
   return path.size() > 4 && SamePath(path.substr(path.size() - 4), ".lnk");
 }
 
+// A sound path is under 260 bytes, so it has fewer separators.
+constexpr size_t kMaxDepth = 260;
+
 size_t Depth(const std::string& path) {
   size_t depth = 0;
   for (char c : path) depth += c == '\\';
-  return depth;
+  return depth < kMaxDepth ? depth : kMaxDepth;
 }
 
 // The settings file's installation folder when it is one the uninstaller may take as a place
@@ -112,13 +115,16 @@ class Removal {
     for (const std::string& folder : record.found) {
       if (!Sound(folder)) out_.refused.push_back(folder);
     }
-    size_t deepest = 0;
-    for (const std::string& folder : folders) deepest = std::max(deepest, Depth(folder));
-    for (size_t depth = deepest; depth > 0; --depth) {
-      for (const std::string& folder : folders) {
-        if (Depth(folder) == depth) RemoveFolderItem(folder);
-      }
-    }
+    // The folders that hold something due to go at the next start.
+    for (const std::string& item : out_.at_restart) AddFoldersAbove(item, holding_due_);
+    // Counted by depth, then taken deepest first: each depth's folders in record order.
+    std::vector<size_t> from(kMaxDepth + 2, 0);
+    for (const std::string& folder : folders) ++from[Depth(folder)];
+    for (size_t depth = kMaxDepth; depth-- > 0;) from[depth] += from[depth + 1];
+    std::vector<size_t> order(folders.size());
+    for (size_t i = folders.size(); i-- > 0;) order[--from[Depth(folders[i])]] = i;
+    for (size_t i : order)
+      if (Depth(folders[i]) > 0) RemoveFolderItem(folders[i]);
     for (const std::string& settings : record.settings) {
       if (SamePath(settings, settings_file_)) {
         RemoveFileItem(settings, Role::kOwnFile);
@@ -139,7 +145,7 @@ class Removal {
   void Pump() { pump_.HandlePendingMessages(); }
 
   void AddPlace(const std::string& folder) {
-    places_.push_back(folder);
+    places_.Insert(folder);
     guard_.AddPlace(folder);
   }
 
@@ -175,10 +181,19 @@ class Removal {
   // The places an installation writes files to (see Run), and right in the system folder (the
   // companion programs and, for another folder, the entries stored outside the default one).
   bool InPlaces(const std::string& path) const {
-    for (const std::string& folder : places_) {
-      if (IsUnder(path, folder)) return true;
+    for (size_t cut = path.find('\\', 1); cut != std::string::npos;
+         cut = path.find('\\', cut + 1)) {
+      if (cut + 1 < path.size() && places_.Contains(path.substr(0, cut))) return true;
     }
     return DirectlyIn(path, system_);
+  }
+
+  // Adds every folder `path` lies below (by whole names) to `set`.
+  static void AddFoldersAbove(const std::string& path, install::PathSet& set) {
+    for (size_t cut = path.find('\\', 1); cut != std::string::npos;
+         cut = path.find('\\', cut + 1)) {
+      if (cut + 1 < path.size()) set.Insert(path.substr(0, cut));
+    }
   }
 
   // Removes a file through the handle it was judged on.
@@ -232,12 +247,7 @@ class Removal {
     }
     // Not empty. When what keeps it goes at the next start, the folder may go after it; a
     // folder that still holds the user's own files stays then too.
-    for (const std::string& item : out_.at_restart) {
-      if (IsUnder(item, folder)) {
-        p_.files.RemoveAtRestart(where);
-        return;
-      }
-    }
+    if (holding_due_.Contains(folder)) p_.files.RemoveAtRestart(where);
   }
 
   platform::Platform& p_;
@@ -248,7 +258,8 @@ class Removal {
   const std::string install_folder_;
   const std::vector<std::string> shell_folders_;
   Protection guard_;
-  std::vector<std::string> places_;
+  install::PathSet places_;
+  install::PathSet holding_due_;  // folders above an item due to go at the next start
 };
 
 }  // namespace

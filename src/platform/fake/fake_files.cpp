@@ -114,6 +114,8 @@ class FakeFileSystem::FakeFile : public platform::File {
     return true;
   }
 
+  void Flush() override { ++owner_.flushes; }
+
  private:
   uint64_t Position() {
     off_t at = ::lseek(fd_, 0, SEEK_CUR);
@@ -351,6 +353,22 @@ std::unique_ptr<platform::File> FakeFileSystem::Create(const std::string& path) 
   return file;
 }
 
+std::unique_ptr<platform::File> FakeFileSystem::OpenToAppend(const std::string& path,
+                                                             uint64_t size) {
+  auto unix_path = TryUnixPath(path);
+  if (!unix_path) Fail("Cannot open file", path, kPathNotFound);
+  if (Holds(locked, path)) Fail("Cannot open file", path, kInUse);
+  if (Holds(uncreatable, path) || Holds(read_only, path)) Fail("Cannot open file", path, kDenied);
+  if (!fs::is_regular_file(*unix_path)) Fail("Cannot open file", path, kNotFound);
+  int fd = ::open(unix_path->c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) Fail("Cannot open file", path, std::strerror(errno));
+  auto file = std::make_unique<FakeFile>(*this, path, fd);
+  if (::ftruncate(fd, static_cast<off_t>(size)) != 0) Fail("Cannot cut file", path, std::strerror(errno));
+  file->Seek(size);
+  if (journal) journal->push_back("OpenToAppend " + path);
+  return file;
+}
+
 bool FakeFileSystem::CreateFolder(const std::string& path) {
   auto unix_path = TryUnixPath(path);
   if (!unix_path || Holds(uncreatable_folders, path)) return false;
@@ -427,11 +445,23 @@ bool FakeFileSystem::Rename(const std::string& from, const std::string& to) {
 
 std::vector<std::string> FakeFileSystem::RemovalsAtRestart() { return due_at_restart; }
 
+std::vector<std::string> FakeFileSystem::RenamesOntoAtRestart() {
+  std::vector<std::string> onto;
+  for (const auto& rename : renames_at_restart) onto.push_back(rename.second);
+  return onto;
+}
+
 bool FakeFileSystem::CancelRemovalAtRestart(const std::string& path) {
   if (refuse_cancel) return false;
   due_at_restart.erase(std::remove_if(due_at_restart.begin(), due_at_restart.end(),
                                       [&](const std::string& p) { return SameNoCase(p, path); }),
                        due_at_restart.end());
+  renames_at_restart.erase(
+      std::remove_if(renames_at_restart.begin(), renames_at_restart.end(),
+                     [&](const std::pair<std::string, std::string>& r) {
+                       return SameNoCase(r.second, path);
+                     }),
+      renames_at_restart.end());
   cancelled.push_back(path);
   if (journal) journal->push_back("CancelRemovalAtRestart " + path);
   return true;
@@ -445,6 +475,12 @@ void FakeFileSystem::Restart() {
     fs::remove(*unix_path, ec);  // a folder only when empty
   }
   due_at_restart.clear();
+  for (const auto& rename : renames_at_restart) {
+    auto from = TryUnixPath(rename.first), to = TryUnixPath(rename.second);
+    std::error_code ec;
+    if (from && to) fs::rename(*from, *to, ec);
+  }
+  renames_at_restart.clear();
 }
 
 std::optional<platform::DiskSpace> FakeFileSystem::GetDiskSpace(const std::string& path) {

@@ -72,6 +72,7 @@ class FakeFileSystem : public platform::FileSystem {
   int open_reads = 0;               // OpenRead calls that succeeded
   int creates = 0;                  // Create calls that succeeded
   int open_files = 0;               // file objects not yet destroyed (closed)
+  int flushes = 0;                  // File::Flush calls
   std::vector<std::string> opened;  // paths of successful OpenRead calls, in order
   std::vector<std::string> created; // paths of successful Create calls, in order
   std::vector<std::string> folders_created;  // successful CreateFolder calls, in order
@@ -80,6 +81,9 @@ class FakeFileSystem : public platform::FileSystem {
   // What the system is due to remove at the next start: RemoveAtRestart adds,
   // CancelRemovalAtRestart takes off, Restart carries out; a test may set it.
   std::vector<std::string> due_at_restart;
+  // Renames due at the next start, as (from, to): Restart carries them out, replacing what is
+  // at `to`; CancelRemovalAtRestart takes off those onto its path. A test sets them.
+  std::vector<std::pair<std::string, std::string>> renames_at_restart;
   std::vector<std::string> cancelled;        // successful CancelRemovalAtRestart calls, in order
   std::vector<std::string> renamed;          // "from -> to" of successful Rename calls
   bool refuse_cancel = false;                // CancelRemovalAtRestart fails
@@ -90,7 +94,7 @@ class FakeFileSystem : public platform::FileSystem {
   uint64_t zero_filled = 0;
   bool record_reads = true;         // keep every read in `reads` (switch off for huge files)
   std::vector<ReadCall> reads;
-  Journal* journal = nullptr;       // "Create <path>", "CreateFolder <path>", "RemoveFile <path>",
+  Journal* journal = nullptr;       // "Create <path>", "OpenToAppend <path>", "CreateFolder <path>", "RemoveFile <path>",
                                     // "RemoveFolder <path>", "RemoveAtRestart <path>" lines
                                     // (removals only when they succeed)
   // Runs after every read and write with the Windows path and the bytes moved: a test may move
@@ -122,6 +126,7 @@ class FakeFileSystem : public platform::FileSystem {
   // --- platform::FileSystem ---
   std::unique_ptr<platform::File> OpenRead(const std::string& path) override;
   std::unique_ptr<platform::File> Create(const std::string& path) override;
+  std::unique_ptr<platform::File> OpenToAppend(const std::string& path, uint64_t size) override;
   bool CreateFolder(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
   platform::PathKind KindOf(const std::string& path) override;
@@ -130,6 +135,7 @@ class FakeFileSystem : public platform::FileSystem {
   bool RemoveAtRestart(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
   std::vector<std::string> RemovalsAtRestart() override;
+  std::vector<std::string> RenamesOntoAtRestart() override;
   bool CancelRemovalAtRestart(const std::string& path) override;
   std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override;
   // `locked`, `running` and `undeletable` items open for looking only: their Remove fails.

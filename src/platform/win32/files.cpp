@@ -75,6 +75,10 @@ class Win32File : public File {
                            nullptr) != 0;
   }
 
+  void Flush() override {
+    if (!FlushFileBuffers(handle_)) Fail("Cannot flush file");
+  }
+
  private:
   [[noreturn]] void Fail(const char* what) {
     std::string reason = LastErrorText();
@@ -114,6 +118,22 @@ std::unique_ptr<File> Win32FileSystem::Create(const std::string& path) {
     throw cw::IoError("Cannot create file \"" + path + "\". " + reason);
   }
   return std::make_unique<Win32File>(handle, path);
+}
+
+std::unique_ptr<File> Win32FileSystem::OpenToAppend(const std::string& path, uint64_t size) {
+  HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    std::string reason = LastErrorText();
+    throw cw::IoError("Cannot open file \"" + path + "\". " + reason);
+  }
+  auto file = std::make_unique<Win32File>(handle, path);
+  file->Seek(size);
+  if (!SetEndOfFile(handle)) {
+    std::string reason = LastErrorText();
+    throw cw::IoError("Cannot cut file \"" + path + "\". " + reason);
+  }
+  return file;
 }
 
 bool Win32FileSystem::CreateFolder(const std::string& path) {
@@ -180,9 +200,10 @@ std::wstring PendingRenames() {
   return data;
 }
 
-// Calls `pair(at, from, length, removal, whole)` for each pair of `data`: where it begins, where
-// its source begins without the NT prefix and its length, whether it is a removal (its new name
-// empty), and the pair's whole length with both zeros.
+// Calls `pair(at, from, length, removal, whole, onto, onto_length)` for each pair of `data`: where
+// it begins, where its source begins without the NT prefix and its length, whether it is a
+// removal (its new name empty), the pair's whole length with both zeros, and where its new name
+// begins without the replace mark "!" and the NT prefix, and that name's length.
 template <typename Pair>
 void ForEachPair(const std::wstring& data, Pair pair) {
   size_t at = 0;
@@ -193,7 +214,12 @@ void ForEachPair(const std::wstring& data, Pair pair) {
     if (target_end == std::wstring::npos) target_end = data.size();
     size_t from = at;
     if (data.compare(at, 4, L"\\??\\") == 0) from += 4;
-    pair(at, from, source_end - from, target_end == source_end + 1, target_end + 1 - at);
+    size_t onto = source_end + 1;
+    if (onto < target_end && data[onto] == L'!') ++onto;
+    if (data.compare(onto, 4, L"\\??\\") == 0) onto += 4;
+    if (onto > target_end) onto = target_end;
+    pair(at, from, source_end - from, target_end == source_end + 1, target_end + 1 - at, onto,
+         target_end - onto);
     at = target_end + 1;
   }
 }
@@ -224,10 +250,19 @@ bool Win32FileSystem::Rename(const std::string& from, const std::string& to) {
 std::vector<std::string> Win32FileSystem::RemovalsAtRestart() {
   std::vector<std::string> due;
   const std::wstring data = PendingRenames();
-  ForEachPair(data, [&](size_t, size_t from, size_t length, bool removal, size_t) {
+  ForEachPair(data, [&](size_t, size_t from, size_t length, bool removal, size_t, size_t, size_t) {
     if (removal) due.push_back(Narrow(data.substr(from, length)));
   });
   return due;
+}
+
+std::vector<std::string> Win32FileSystem::RenamesOntoAtRestart() {
+  std::vector<std::string> onto;
+  const std::wstring data = PendingRenames();
+  ForEachPair(data, [&](size_t, size_t, size_t, bool removal, size_t, size_t to, size_t length) {
+    if (!removal) onto.push_back(Narrow(data.substr(to, length)));
+  });
+  return onto;
 }
 
 bool Win32FileSystem::CancelRemovalAtRestart(const std::string& path) {
@@ -235,9 +270,13 @@ bool Win32FileSystem::CancelRemovalAtRestart(const std::string& path) {
   const std::wstring data = PendingRenames();
   std::wstring kept;
   bool found = false;
-  ForEachPair(data, [&](size_t at, size_t from, size_t length, bool removal, size_t whole) {
-    if (removal && CompareStringOrdinal(data.c_str() + from, int(length), wanted.c_str(),
-                                        int(wanted.size()), TRUE) == CSTR_EQUAL) {
+  const auto same = [&](size_t at, size_t length) {
+    return CompareStringOrdinal(data.c_str() + at, int(length), wanted.c_str(),
+                                int(wanted.size()), TRUE) == CSTR_EQUAL;
+  };
+  ForEachPair(data, [&](size_t at, size_t from, size_t length, bool removal, size_t whole,
+                        size_t to, size_t to_length) {
+    if (removal ? same(from, length) : same(to, to_length)) {
       found = true;
     } else {
       kept.append(data, at, whole);

@@ -15,6 +15,8 @@ class Win32FileSystem : public FileSystem {
   // GENERIC_WRITE, no sharing: a file held open by anyone fails. CREATE_NEW, and CREATE_ALWAYS
   // (truncating) when the file exists.
   std::unique_ptr<File> Create(const std::string& path) override;
+  // Opens with GENERIC_WRITE and FILE_SHARE_READ, then SetEndOfFile at `size`.
+  std::unique_ptr<File> OpenToAppend(const std::string& path, uint64_t size) override;
   // CreateDirectoryW with default security.
   bool CreateFolder(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
@@ -28,8 +30,10 @@ class Win32FileSystem : public FileSystem {
   // MoveFileExA without MOVEFILE_REPLACE_EXISTING or MOVEFILE_COPY_ALLOWED.
   bool Rename(const std::string& from, const std::string& to) override;
   // PendingFileRenameOperations under HKLM\SYSTEM\CurrentControlSet\Control\Session Manager;
-  // the cancel rewrites it without the removals of `path` (deleting it when nothing is left).
+  // the cancel rewrites it without the removals of `path` and the renames onto it (deleting it
+  // when nothing is left).
   std::vector<std::string> RemovalsAtRestart() override;
+  std::vector<std::string> RenamesOntoAtRestart() override;
   bool CancelRemovalAtRestart(const std::string& path) override;
   // GetDiskFreeSpaceExW; nullopt when it fails (no such drive, device not ready).
   std::optional<DiskSpace> GetDiskSpace(const std::string& path) override;

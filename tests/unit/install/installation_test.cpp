@@ -407,11 +407,11 @@ TEST(Installation, FaultMatrix) {
          EXPECT_EQ(e.failures.unread_first, 3);
          EXPECT_EQ(e.failures.unread_last, 3);
          EXPECT_EQ(e.failures.damaged_after, std::nullopt);
-         // Entries 1 and 2, then the uninstaller and its record.
+         // The record (written ahead), entries 1 and 2, then the uninstaller.
          EXPECT_EQ(e.fakes.files.created,
-                   (std::vector<std::string>{kMainPath, kIsoPath,
-                                             "C:\\WINDOWS\\UninstallGlimfoldDEMO.exe",
-                                             "C:\\WINDOWS\\UninstallGlimfoldDEMO.dat"}));
+                   (std::vector<std::string>{"C:\\WINDOWS\\UninstallGlimfoldDEMO.dat",
+                                             kMainPath, kIsoPath,
+                                             "C:\\WINDOWS\\UninstallGlimfoldDEMO.exe"}));
        }},
       {"CRC mismatch",
        [](Engine&, BuiltInstaller& b) {

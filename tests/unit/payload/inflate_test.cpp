@@ -101,6 +101,12 @@ TEST_F(InflateEntryToFileTest, CheckReadsTheFileAfterItIsClosed) {
     bool Rename(const std::string& from, const std::string& to) override {
       return inner.Rename(from, to);
     }
+    std::unique_ptr<platform::File> OpenToAppend(const std::string& path, uint64_t size) override {
+      return inner.OpenToAppend(path, size);
+    }
+    std::vector<std::string> RenamesOntoAtRestart() override {
+      return inner.RenamesOntoAtRestart();
+    }
     std::vector<std::string> RemovalsAtRestart() override { return inner.RemovalsAtRestart(); }
     bool CancelRemovalAtRestart(const std::string& path) override {
       return inner.CancelRemovalAtRestart(path);

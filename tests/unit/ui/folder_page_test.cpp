@@ -44,6 +44,10 @@ class DiskOnly : public platform::FileSystem {
   bool RemoveFolder(const std::string&) override { return false; }
   bool RemoveAtRestart(const std::string&) override { return false; }
   bool Rename(const std::string&, const std::string&) override { return false; }
+  std::unique_ptr<platform::File> OpenToAppend(const std::string&, uint64_t) override {
+    throw std::logic_error("not used");
+  }
+  std::vector<std::string> RenamesOntoAtRestart() override { return {}; }
   std::vector<std::string> RemovalsAtRestart() override { return {}; }
   bool CancelRemovalAtRestart(const std::string&) override { return false; }
   std::optional<platform::DiskSpace> GetDiskSpace(const std::string& path) override {

@@ -81,18 +81,21 @@ TEST(LeftByInstallation, TheUninstallerIsTheProgramImageAndTheRecordListsWhatWas
   EXPECT_EQ(r.shortcuts, links);
   EXPECT_EQ(r.shortcuts.size(), 5u);
   EXPECT_EQ(r.settings, std::vector<std::string>{"C:\\WINDOWS\\GlimfoldDEMO.ini"});
-  // Written after the uninstall entry, before the marker goes.
+  // The record is written ahead, from before the first item is made; the uninstaller after the
+  // uninstall entry, before the marker goes.
   std::vector<std::string> order;
   for (const std::string& line : e.journal) {
     if (line == std::string("Create ") + kUninstaller || line == std::string("Create ") + kRecordFile ||
-        line.find("UninstallString") != std::string::npos || line.find("reg.open " + std::string(profile::kUninstallKey)) == 0) {
+        line.find("UninstallString") != std::string::npos || line.find("reg.open " + std::string(profile::kUninstallKey)) == 0 ||
+        line.rfind("CreateFolder ", 0) == 0) {
       order.push_back(line);
     }
   }
-  ASSERT_GE(order.size(), 3u);
-  EXPECT_EQ(order.front(), "reg.open " + std::string(profile::kUninstallKey));
-  EXPECT_EQ(order[order.size() - 2], std::string("Create ") + kUninstaller);
-  EXPECT_EQ(order.back(), std::string("Create ") + kRecordFile);
+  ASSERT_GE(order.size(), 4u);
+  EXPECT_EQ(order.front(), std::string("Create ") + kRecordFile);
+  EXPECT_EQ(order[1], "CreateFolder C:\\Program Files\\Vantorel");
+  EXPECT_EQ(order.back(), std::string("Create ") + kUninstaller);
+  EXPECT_EQ(order[order.size() - 2].find("reg.set"), 0u);
 }
 
 TEST(LeftByInstallation, FilesPartlyWrittenAreRecordedAndFilesNeverCreatedAreNot) {
@@ -118,9 +121,12 @@ TEST(LeftByInstallation, AnInstallationOverAnEarlierOneKeepsItsRecord) {
   e.view.folder = "C:\\Games\\Glimmerfold";
   ASSERT_EQ(e.Run(), std::nullopt);
   install::Record second = RecordOf(e);
-  for (const std::string& f : first.folders) install::AddOnce(second.folders, f);
-  EXPECT_EQ(second.folders.size(), RecordOf(e).folders.size()) << "every earlier folder kept";
-  EXPECT_EQ(RecordOf(e).folders.front(), "C:\\Games") << "this run's own first";
+  ASSERT_GT(second.folders.size(), first.folders.size());
+  EXPECT_EQ(std::vector<std::string>(second.folders.begin(),
+                                     second.folders.begin() + long(first.folders.size())),
+            first.folders)
+      << "every earlier folder kept, as it stands";
+  EXPECT_EQ(second.folders[first.folders.size()], "C:\\Games") << "this run's own after them";
   const auto files = RecordOf(e).files;
   EXPECT_NE(std::find(files.begin(), files.end(), "C:\\Games\\Glimmerfold\\Glimfold.exe"), files.end());
   EXPECT_NE(std::find(files.begin(), files.end(), kDefault + "\\Glimfold.exe"), files.end());
@@ -280,6 +286,104 @@ TEST(LeftByInstallation, AStoppedInstallationLeavesAWayBack) {
     EXPECT_FALSE(e.fakes.files.FolderExists(kDefault));
     EXPECT_FALSE(e.fakes.files.FileExists("C:\\WINDOWS\\system32\\kelrun.exe"));
   }
+}
+
+// An installation killed after any line of its record (the item of that line made or not yet):
+// the next installation takes every item the record names as its own (none of the first run's
+// files is "found" and left), and its uninstaller then gives the machine back whole.
+TEST(LeftByInstallation, AnInstallationKilledAnywhereIsTakenOverByTheNextAndRemovedWhole) {
+  std::vector<PayloadFile> product = Product();
+  product.push_back({kDefault + "\\Docs\\Deep\\a.txt", "deep"});
+  std::vector<std::string> lines;  // the items' lines of a whole run's record, in order
+  {
+    Engine e;
+    e.fakes.files.MakeFolders("C:\\Program Files");
+    e.Install(BuildInstaller(product));
+    ASSERT_EQ(e.Run(), std::nullopt);
+    const std::string text = *e.fakes.files.ReadFile(kRecordFile);
+    for (size_t at = text.find("\r\n") + 2, eol; (eol = text.find("\r\n", at)) != std::string::npos; at = eol + 2)
+      lines.push_back(text.substr(at, eol - at));
+    ASSERT_EQ(lines.back().rfind("End ", 0), 0u);
+    lines.pop_back();
+  }
+  ASSERT_GE(lines.size(), 15u);
+  for (size_t cut = 0; cut < lines.size(); ++cut) {
+    for (bool made : {false, true}) {
+      SCOPED_TRACE("killed after line " + std::to_string(cut) + " (" + lines[cut] + "), " +
+                   (made ? "its item made" : "its item not yet made"));
+      Engine e;
+      e.fakes.files.MakeFolders("C:\\Program Files");
+      e.Install(BuildInstaller(product));
+      const std::set<std::string> before = Tree(e.fakes.files);
+      ASSERT_EQ(e.Run(), std::nullopt);
+      // What the kill left: nothing after the cut was made, nor the uninstaller and its entry;
+      // the record ends with the cut line.
+      std::vector<std::string> folders;
+      for (size_t k = made ? cut + 1 : cut; k < lines.size(); ++k) {
+        const std::string& line = lines[k];
+        const std::string path = line.substr(line.find(' ') + 1);
+        if (line.rfind("Folder ", 0) == 0) folders.push_back(path);
+        if (line.rfind("File ", 0) == 0 || line.rfind("Settings ", 0) == 0) e.fakes.files.RemoveFile(path);
+      }
+      for (auto f = folders.rbegin(); f != folders.rend(); ++f) ASSERT_TRUE(e.fakes.files.RemoveFolder(*f)) << *f;
+      ASSERT_TRUE(e.fakes.files.RemoveFile(kUninstaller));
+      e.fakes.registry.keys.erase(profile::kUninstallKey);
+      std::string journal = "Cargowrighter uninstall record 1\r\n";
+      for (size_t k = 0; k <= cut; ++k) journal += lines[k] + "\r\n";
+      e.fakes.files.WriteFile(kRecordFile, journal + lines[cut + 1 < lines.size() ? cut + 1 : cut].substr(0, 7));
+
+      ASSERT_EQ(e.Run(), std::nullopt);  // installed again
+      install::Record r = RecordOf(e);
+      EXPECT_EQ(r.files.size(), 4u) << "each file once, however many runs made it";
+      e.fakes.files.locked.insert(kUninstaller);  // running
+      uninstall::Outcome out = Uninstall(e);
+      EXPECT_TRUE(out.left.empty());
+      EXPECT_TRUE(out.refused.empty());
+      std::set<std::string> expected = before;
+      expected.insert("C/WINDOWS/UninstallGlimfoldDEMO.exe");  // goes at the next start
+      EXPECT_EQ(Tree(e.fakes.files), expected);
+    }
+  }
+}
+
+// Two entries for one file (letter case aside) are one item of the record, written once.
+TEST(LeftByInstallation, TwoEntriesForOneFileAreOneItem) {
+  Engine e;
+  e.fakes.files.MakeFolders("C:\\Program Files");
+  std::vector<PayloadFile> product = Product();
+  product.push_back({"C:\\PROGRAM FILES\\Vantorel\\Glimmerfold DEMO\\GUIDE-EN.PDF", "again"});
+  e.Install(BuildInstaller(product));
+  ASSERT_EQ(e.Run(), std::nullopt);
+  const std::string text = *e.fakes.files.ReadFile(kRecordFile);
+  EXPECT_EQ(RecordOf(e).files, (std::vector<std::string>{kDefault + "\\Glimfold.exe",
+                                                         kDefault + "\\guide-en.pdf",
+                                                         "C:\\WINDOWS\\system32\\kelrun.exe"}));
+  EXPECT_EQ(text.find("GUIDE-EN.PDF"), std::string::npos);
+}
+
+// Renames due at the next start onto the product's paths are cancelled like removals, so the
+// restart replaces nothing just installed; a removal due of a folder the installation did not
+// make (one above the installation folder) is cancelled, but that folder is not taken as made.
+TEST(LeftByInstallation, RenamesDueOntoTheProductAreCancelledAndForeignFoldersNotTaken) {
+  Engine e;
+  e.fakes.files.MakeFolders("C:\\Program Files");
+  e.fakes.files.WriteFile("C:\\Temp\\stale.bin", "19 bytes of another");
+  e.fakes.files.WriteFile("C:\\Temp\\other.bin", "not onto us");
+  e.fakes.files.renames_at_restart = {{"C:\\Temp\\stale.bin", kDefault + "\\GLIMFOLD.exe"},
+                                      {"C:\\Temp\\other.bin", "C:\\Temp\\moved.bin"}};
+  e.fakes.files.due_at_restart = {"C:\\Program Files", "C:\\WINDOWS"};
+  e.Install(BuildInstaller(Product()));
+  ASSERT_EQ(e.Run(), std::nullopt);
+  EXPECT_EQ(e.fakes.files.renames_at_restart.size(), 1u);
+  EXPECT_EQ(e.fakes.files.renames_at_restart[0].second, "C:\\Temp\\moved.bin") << "not ours: left";
+  EXPECT_TRUE(e.fakes.files.due_at_restart.empty());
+  const install::Record r = RecordOf(e);
+  for (const char* foreign : {"C:\\Program Files", "C:\\WINDOWS"}) {
+    EXPECT_EQ(std::find(r.folders.begin(), r.folders.end(), foreign), r.folders.end()) << foreign;
+  }
+  e.fakes.files.Restart();
+  EXPECT_EQ(e.fakes.files.ReadFile(kDefault + "\\Glimfold.exe"), Product()[0].content);
+  EXPECT_TRUE(e.fakes.files.FileExists("C:\\Temp\\stale.bin"));
 }
 
 // A signed installer's certificate table comes after the payload; the uninstaller's copy of the

@@ -254,12 +254,23 @@ TEST(Uninstaller, KeepsWhatItDidNotMakeAndNamesWhatItCouldNotRemove) {
       {"a damaged record likewise",
        [&](Machine& m) {
          std::string text = *m.fakes.files.ReadFile(kRecordFile);
-         m.fakes.files.WriteFile(kRecordFile, text.substr(0, text.size() - 5));
+         text[text.size() - 5] ^= 1;  // its End line's CRC-32
+         m.fakes.files.WriteFile(kRecordFile, text);
        },
        {},
        {},
        {},
        true},
+      {"an unsealed record, its last line cut, of an installation that was killed: its items go",
+       [&](Machine& m) {
+         std::string text = *m.fakes.files.ReadFile(kRecordFile);
+         text.erase(text.find("End "));
+         m.fakes.files.WriteFile(kRecordFile, text + "File C:\\Program Fi");
+       },
+       {},
+       {},
+       {},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -675,6 +686,30 @@ TEST(Uninstaller, ASecondRunFinishesWhatAnInterruptedOneLeft) {
     EXPECT_FALSE(m.EntryExists());
     EXPECT_TRUE(second.left.empty());
   }
+}
+
+// A product of 100,000 files in 500 folders (a game's assets): the record is taken whole, each
+// file judged by the folders above it, not against every recorded folder.
+TEST(Uninstaller, ARecordOfAHundredThousandFilesIsRemovedWhole) {
+  Machine m;
+  m.Install();
+  const std::string data = std::string(kDefault) + "\\Data";
+  m.Folder(data);
+  for (int f = 0; f < 500; ++f) {
+    const std::string folder = data + "\\" + std::to_string(f);
+    m.Folder(folder);
+    for (int i = 0; i < 200; ++i) {
+      const std::string file = folder + "\\asset" + std::to_string(i) + ".pak";
+      if (i == 0) m.fakes.files.WriteFile(file, "asset");  // the rest went already
+      m.record.files.push_back(file);
+    }
+  }
+  m.WriteRecord();
+  uninstall::Outcome out = m.Run();
+  EXPECT_FALSE(out.record_damaged);
+  EXPECT_TRUE(out.refused.empty());
+  EXPECT_TRUE(out.left.empty());
+  EXPECT_EQ(m.Tree(), m.Removed());
 }
 
 TEST(Uninstaller, InstallationLanguageComesFromTheSettingsFile) {
