@@ -28,10 +28,11 @@ bool DueRemovals::Keep(const std::string& path, KeptAs as) {
     for (size_t cut = path.find('\\', 3);; cut = path.find('\\', cut + 1)) {
       const bool whole = cut == std::string::npos;
       const std::string part = whole ? path : path.substr(0, cut);
-      const bool removal = removals_.Erase(part);
-      const bool rename = renames_.Erase(part);
-      if (removal || rename) files_.CancelRemovalAtRestart(part);
-      if (removal) {
+      const bool removal = removals_.Contains(part);
+      // Each is taken off the list once, the first time it is kept.
+      const bool due = (removal || renames_.Contains(part)) && cancelled_.Insert(part);
+      if (due) files_.CancelRemovalAtRestart(part);
+      if (due && removal) {
         const KeptAs part_as = whole ? as : KeptAs::kFolder;
         if (record_ && part_as == KeptAs::kFile) record_->Add(Item::kFile, part);
         if (record_ && part_as == KeptAs::kFolder && OwnFolder(part))

@@ -48,8 +48,9 @@ class DueRemovals {
   Journal* record_;
   const std::vector<std::string> own_folders_, own_exactly_;
   bool read_ = false;
-  PathSet removals_;  // due for removal
-  PathSet renames_;   // due to have a file renamed onto them
+  PathSet removals_;   // due for removal
+  PathSet renames_;    // due to have a file renamed onto them
+  PathSet cancelled_;  // taken off the list already
 };
 
 }  // namespace install

@@ -26,8 +26,6 @@ class PathSet {
   // True when `path` was not held before. Throws std::bad_alloc.
   bool Insert(const std::string& path);
   bool Contains(const std::string& path) const;
-  // True when `path` was held.
-  bool Erase(const std::string& path);
   bool empty() const { return count_ == 0; }
   size_t size() const { return count_; }
 
@@ -35,10 +33,8 @@ class PathSet {
   // The slot holding `folded`, or the empty one where it would go; `slots_` is not empty.
   size_t Find(const std::string& folded) const;
 
-  // Empty: a free slot. An erased path leaves kGone behind, so that later ones are still found.
-  std::vector<std::string> slots_;
-  size_t count_ = 0;  // paths held
-  size_t used_ = 0;   // slots not free (held or gone)
+  std::vector<std::string> slots_;  // an empty one is free
+  size_t count_ = 0;                // paths held
   bool fold_;
 };
 

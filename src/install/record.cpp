@@ -260,10 +260,7 @@ void Journal::FlushIfDue() {
   if (!file_ || !unflushed_ || !clock_) return;
   const int64_t now = clock_->TickMs();
   if (now - flushed_at_ < kFlushEveryMs) return;
-  try {
-    file_->Flush();
-  } catch (const cw::Error&) {
-  }
+  file_->Flush();  // refused: the lines are with the system all the same
   flushed_at_ = now;
   unflushed_ = false;
 }
@@ -272,13 +269,9 @@ void Journal::Seal(platform::FileSystem& files, const std::string& path) {
   if (file_) {
     const std::string end = EndLine(crc_);
     if (Append(end)) {
-      try {
-        file_->Flush();
-        file_.reset();
-        return;
-      } catch (const cw::Error&) {
-        file_.reset();
-      }
+      file_->Flush();
+      file_.reset();
+      return;
     }
   }
   // Not written ahead (it could not be opened, or a write failed): the whole record, whose items

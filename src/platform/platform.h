@@ -36,9 +36,9 @@ class File {
   // Never throws.
   virtual bool SetSparse(bool sparse) { return false; }
   // Has the system put what was written on the disk itself (FlushFileBuffers), not only in its
-  // cache; a write survives a killed process without it, a power cut only with it. Throws
-  // cw::IoError. A file that is only read need not do anything.
-  virtual void Flush() {}
+  // cache; a write survives a killed process without it, a power cut only with it. False when the
+  // system refused. A file that is only read need not do anything.
+  virtual bool Flush() { return true; }
 };
 
 struct DiskSpace {

@@ -24,6 +24,7 @@ DIR receives:
                paths of the entries from the second on
   leftover.exe demo.exe counting one entry less than it holds: leftover.txt holds the count, then
                the stored path of the entry left over
+  many.exe     the demo product and 6,000 small files under Data\\ (an extraction to kill)
   tree.exe     the demo product with a folder tree under the default folder (subfolders, accents):
                tree/manifest.txt (UTF-8) lists every entry with its source beside it
   segmented.exe  the demo product and segmented/big.iso (24 MB, which the packer writes as
@@ -211,6 +212,41 @@ def pack_tree(pack, stub, demo_manifest, out):
     os.replace(tree + ".part", tree)
 
 
+MANY_FILES = 6000
+
+
+def pack_many(pack, stub, demo_manifest, out, count=MANY_FILES, name="many"):
+    """NAME.exe: every demo entry, then COUNT small files in Data\\NN\\ under the default folder:
+    an installation that takes long enough to be killed in the middle of its extraction."""
+    folder = os.path.join(out, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    demo_dir = os.path.dirname(os.path.abspath(demo_manifest))
+    lines = []
+    for line in open(demo_manifest, encoding="utf-8"):
+        line = line.rstrip("\r\n")
+        if not line or line.startswith("#") or "\t" not in line:
+            continue
+        stored, source = line.split("\t", 1)
+        name = os.path.basename(source)
+        shutil.copyfile(os.path.join(demo_dir, source), os.path.join(folder, name))
+        lines.append(stored + "\t" + name)
+    for i in range(count):
+        source = "f%04d.bin" % i
+        with open(os.path.join(folder, source), "wb") as f:
+            f.write((b"%05d " % i) * (100 + i % 300))
+        lines.append("%s\\Data\\%02d\\%s\t%s" % (DEFAULT_FOLDER, i // 100, source, source))
+    manifest = os.path.join(folder, "manifest.txt")
+    with open(manifest, "w", encoding="utf-8", newline="\r\n") as f:
+        f.write("# The demo product with many small files\n" + "\n".join(lines) + "\n")
+    many = os.path.join(out, name + ".exe")
+    run = subprocess.run([pack, "build", "--stub", stub, "--manifest", manifest,
+                          "--out", many + ".part"], cwd=folder)
+    if run.returncode != 0:
+        fail("the packer failed on many files (exit %d)" % run.returncode)
+    os.replace(many + ".part", many)
+
+
 def pack_segmented(pack, stub, manifest, out):
     """segmented.exe, segmented-damaged.exe and segmented.txt (see above)."""
     folder = os.path.join(out, "segmented")
@@ -293,6 +329,7 @@ def main():
     write_atomically(os.path.join(a.out, "cut.txt"), lost.encode("utf-8"))
     damaged_installers(image, found, a.out)
     pack_tree(a.pack, a.stub, a.manifest, a.out)
+    pack_many(a.pack, a.stub, a.manifest, a.out)
     pack_segmented(a.pack, a.stub, a.manifest, a.out)
     sign(a.stub, demo, a.out)
     grow(os.path.join(a.out, "signed.exe"), a.out)

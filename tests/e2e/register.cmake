@@ -49,6 +49,7 @@ set(cw_e2e_scenarios
   "uninstall.typed_folder|Install.FolderTypedWithAnAliasAndATrailingBackslashIsRemovedWhole|"
   "life.tree_default|Install.FolderTreeIntoTheDefaultFolderThenRemoved|"
   "life.tree_other|Install.FolderTreeIntoAnotherFolderThenRemoved|"
+  "life.killed_extracting|Install.KilledWhileExtractingThenInstalledAgainAndRemovedWhole|"
   "life.reinstall_restart|Install.ReinstalledBeforeARestartStaysWholeAfterIt|"
   "life.read_only_restart|Install.ReadOnlyFileInUseGoesAtTheRestart|"
   "life.tampered_record|Install.TamperedRecordRemovesNothingOutsideTheProduct|"

@@ -114,7 +114,10 @@ class FakeFileSystem::FakeFile : public platform::File {
     return true;
   }
 
-  void Flush() override { ++owner_.flushes; }
+  bool Flush() override {
+    ++owner_.flushes;
+    return true;
+  }
 
  private:
   uint64_t Position() {

@@ -75,9 +75,7 @@ class Win32File : public File {
                            nullptr) != 0;
   }
 
-  void Flush() override {
-    if (!FlushFileBuffers(handle_)) Fail("Cannot flush file");
-  }
+  bool Flush() override { return FlushFileBuffers(handle_) != 0; }
 
  private:
   [[noreturn]] void Fail(const char* what) {
@@ -123,17 +121,20 @@ std::unique_ptr<File> Win32FileSystem::Create(const std::string& path) {
 std::unique_ptr<File> Win32FileSystem::OpenToAppend(const std::string& path, uint64_t size) {
   HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(size);
+  if (handle != INVALID_HANDLE_VALUE &&
+      (!SetFilePointerEx(handle, to, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))) {
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    SetLastError(error);
+    handle = INVALID_HANDLE_VALUE;
+  }
   if (handle == INVALID_HANDLE_VALUE) {
     std::string reason = LastErrorText();
     throw cw::IoError("Cannot open file \"" + path + "\". " + reason);
   }
-  auto file = std::make_unique<Win32File>(handle, path);
-  file->Seek(size);
-  if (!SetEndOfFile(handle)) {
-    std::string reason = LastErrorText();
-    throw cw::IoError("Cannot cut file \"" + path + "\". " + reason);
-  }
-  return file;
+  return std::make_unique<Win32File>(handle, path);
 }
 
 bool Win32FileSystem::CreateFolder(const std::string& path) {
@@ -247,23 +248,25 @@ bool Win32FileSystem::Rename(const std::string& from, const std::string& to) {
   return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), 0) != 0;
 }
 
-std::vector<std::string> Win32FileSystem::RemovalsAtRestart() {
-  std::vector<std::string> due;
+namespace {
+
+// The sources of the pending removals, or the new names of the pending renames.
+std::vector<std::string> PendingPaths(bool renames) {
+  std::vector<std::string> paths;
   const std::wstring data = PendingRenames();
-  ForEachPair(data, [&](size_t, size_t from, size_t length, bool removal, size_t, size_t, size_t) {
-    if (removal) due.push_back(Narrow(data.substr(from, length)));
+  ForEachPair(data, [&](size_t, size_t from, size_t length, bool removal, size_t, size_t to,
+                        size_t to_length) {
+    if (removal != renames) paths.push_back(Narrow(renames ? data.substr(to, to_length)
+                                                           : data.substr(from, length)));
   });
-  return due;
+  return paths;
 }
 
-std::vector<std::string> Win32FileSystem::RenamesOntoAtRestart() {
-  std::vector<std::string> onto;
-  const std::wstring data = PendingRenames();
-  ForEachPair(data, [&](size_t, size_t, size_t, bool removal, size_t, size_t to, size_t length) {
-    if (!removal) onto.push_back(Narrow(data.substr(to, length)));
-  });
-  return onto;
-}
+}  // namespace
+
+std::vector<std::string> Win32FileSystem::RemovalsAtRestart() { return PendingPaths(false); }
+
+std::vector<std::string> Win32FileSystem::RenamesOntoAtRestart() { return PendingPaths(true); }
 
 bool Win32FileSystem::CancelRemovalAtRestart(const std::string& path) {
   const std::wstring wanted = Widen(path);

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <set>
 
@@ -851,6 +853,90 @@ TEST_F(Install, FolderTreeIntoAnotherFolderThenRemoved) {
   TreeInstallThenRemove(L"C:\\Acme Widget\\Glim");
   EXPECT_FALSE(FolderExists(L"C:\\Acme Widget"));
   EXPECT_FALSE(FolderExists(kDefaultFolder));
+}
+
+// Killed while it extracts (TerminateProcess, as the task manager or a power cut ends it): the
+// record written ahead names what the run made, unsealed; no uninstaller was left yet. The next
+// installation takes that record over, and its uninstaller then removes everything, the killed
+// run's files included.
+// CW_MANY_INSTALLER, CW_MANY_FILES and CW_KILL_AT (the data file whose arrival sets off the
+// kill; "none": not killed, the whole run timed) choose another product or kill point, for
+// scripts/kill-sweep.sh.
+int EnvNumber(const wchar_t* name, int otherwise) {
+  wchar_t value[32] = {};
+  if (!GetEnvironmentVariableW(name, value, 32)) return otherwise;
+  return wcscmp(value, L"none") == 0 ? -1 : _wtoi(value);
+}
+
+TEST_F(Install, KilledWhileExtractingThenInstalledAgainAndRemovedWhole) {
+  wchar_t installer[64] = L"many.exe";
+  GetEnvironmentVariableW(L"CW_MANY_INSTALLER", installer, 64);
+  const std::wstring many = InstallerPath(installer);
+  const int count = EnvNumber(L"CW_MANY_FILES", 6000), kill_at = EnvNumber(L"CW_KILL_AT", 400);
+  const std::wstring data = std::wstring(kDefaultFolder) + L"\\Data";
+  const std::wstring record_path = WindowsFolder() + L"\\UninstallGlimfoldDEMO.dat";
+  const std::wstring uninstaller = WindowsFolder() + L"\\UninstallGlimfoldDEMO.exe";
+  std::vector<std::wstring> data_files;  // in entry order
+  for (int i = 0; i < count; ++i) {
+    wchar_t name[40];
+    swprintf(name, 40, L"\\%02d\\f%04d.bin", i / 100, i);
+    data_files.push_back(data + name);
+  }
+  if (kill_at < 0) {
+    const ULONGLONG start = GetTickCount64();
+    std::vector<std::wstring> told = InstallThroughWizard(many, Choices{});
+    EXPECT_TRUE(told.empty()) << Joined(told);
+    const ULONGLONG installed = GetTickCount64();
+    RemoveThroughTheList(Lang::kEnglish);
+    std::printf("%d files: installed in %.1f s (from the first page), removed in %.1f s\n", count,
+                double(installed - start) / 1000, double(GetTickCount64() - installed) / 1000);
+    EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel"));
+    return;
+  }
+  ASSERT_LT(kill_at, count);
+  {
+    Session s(many);
+    s.WalkToFolderPage(Lang::kEnglish);
+    s.StartInstallation(Lang::kEnglish);
+    WaitUntil([&] { return FileExists(data_files[size_t(kill_at)]); }, kInstallMs,
+              "the extraction to be under way");
+    ASSERT_TRUE(TerminateProcess(s.process().Handle(), 1));
+    s.process().WaitExit(kStepMs, "the killed installer to end");
+  }
+  ASSERT_FALSE(FileExists(data_files.back())) << "the extraction ended before the kill";
+  EXPECT_FALSE(FileExists(uninstaller)) << "it is left only at the end";
+  {
+    platform::Win32FileSystem files;
+    install::Record record;
+    install::RecordEnd end;
+    ASSERT_EQ(install::ReadRecord(files, platform::Narrow(record_path), record, &end),
+              install::RecordState::kRead);
+    EXPECT_FALSE(end.sealed);
+    size_t made = 0;
+    for (const std::wstring& f : data_files) {
+      if (!FileExists(f)) continue;
+      ++made;
+      EXPECT_TRUE(Lists(record.files, f)) << Utf8(f) << " was made but is not in the record";
+    }
+    EXPECT_GT(made, size_t(kill_at));
+    for (const ManifestEntry& e : DemoManifest())
+      EXPECT_TRUE(Lists(record.files, Destination(e.stored, kDefaultFolder))) << Utf8(e.stored);
+    EXPECT_TRUE(Lists(record.folders, data + L"\\00"));
+  }
+
+  std::vector<std::wstring> told = InstallThroughWizard(many, Choices{});
+  EXPECT_TRUE(told.empty()) << Joined(told);
+  ASSERT_TRUE(FileExists(data_files.back()));
+  RemoveThroughTheList(Lang::kEnglish);
+  for (const std::wstring& f : {data_files.front(), data_files[400], data_files.back()})
+    EXPECT_FALSE(FileExists(f)) << Utf8(f) << " is left";
+  for (const ManifestEntry& e : DemoManifest()) {
+    const std::wstring dest = Destination(e.stored, kDefaultFolder);
+    EXPECT_FALSE(FileExists(dest)) << Utf8(dest) << " is left";
+  }
+  EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel")) << "the killed run made it";
+  EXPECT_FALSE(FileExists(record_path));
+  EXPECT_FALSE(FolderExists(ShellFolder(CSIDL_PROGRAMS) + L"\\Vantorel"));
 }
 
 // Uninstalled while the English guide is open: it, its folders and the running uninstaller are

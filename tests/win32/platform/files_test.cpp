@@ -375,6 +375,52 @@ TEST_F(Win32FileSystemTest, RemovalsDueAtTheNextStartAreListedAndCancelled) {
   }
 }
 
+// A rename due at the next start onto a path (MoveFileEx with a new name, replacing or not) is
+// listed by its new name and cancelled with that path's removals; renames onto other paths stay.
+TEST_F(Win32FileSystemTest, RenamesDueOntoAPathAreListedAndCancelledWithIt) {
+  PendingRemovals pending;
+  std::string stale = folder_ / "stale.bin", other = folder_ / "other.bin",
+              target = folder_ / "Glimfold.exe", elsewhere = folder_ / "moved.bin";
+  WriteBytes(stale, "19 bytes of another");
+  WriteBytes(other, "other");
+  WriteBytes(target, "fresh");
+  const size_t before = files_.RenamesOntoAtRestart().size();
+  ASSERT_TRUE(MoveFileExA(stale.c_str(), target.c_str(),
+                          MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+  ASSERT_TRUE(MoveFileExA(other.c_str(), elsewhere.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT));
+  ASSERT_TRUE(files_.RemoveAtRestart(target));
+  std::vector<std::string> onto = files_.RenamesOntoAtRestart();
+  ASSERT_EQ(onto.size(), before + 2);
+  EXPECT_TRUE(cwtest::SameTextIgnoringCase(onto[before], target)) << onto[before];
+  EXPECT_TRUE(cwtest::SameTextIgnoringCase(onto[before + 1], elsewhere)) << onto[before + 1];
+  const size_t removals = files_.RemovalsAtRestart().size();
+
+  std::string upper = target;
+  for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(files_.CancelRemovalAtRestart(upper));
+  onto = files_.RenamesOntoAtRestart();
+  ASSERT_EQ(onto.size(), before + 1);
+  EXPECT_TRUE(cwtest::SameTextIgnoringCase(onto[before], elsewhere));
+  EXPECT_EQ(files_.RemovalsAtRestart().size(), removals - 1) << "its removal went too";
+  EXPECT_TRUE(files_.CancelRemovalAtRestart(elsewhere));
+  EXPECT_EQ(files_.RenamesOntoAtRestart().size(), before);
+}
+
+// A file opened to append is cut where asked and written on from there; a flush is taken.
+TEST_F(Win32FileSystemTest, AFileOpenedToAppendIsCutAndWrittenOn) {
+  std::string path = folder_ / "record.dat";
+  WriteBytes(path, "line one\r\nline tw");
+  {
+    std::unique_ptr<platform::File> file = files_.OpenToAppend(path, 10);
+    file->Write("line two\r\n", 10);
+    EXPECT_TRUE(file->Flush());
+    // Others may read it meanwhile.
+    EXPECT_EQ(ReadBytes(path), "line one\r\nline two\r\n");
+  }
+  EXPECT_EQ(ReadBytes(path), "line one\r\nline two\r\n");
+  EXPECT_THROW(files_.OpenToAppend(folder_ / "none.dat", 0), cw::IoError);
+}
+
 // A read-only, hidden or system file or folder is removed, now or at the next start (the
 // system would leave a read-only one); a removal that fails puts the attributes back.
 TEST_F(Win32FileSystemTest, AttributesThatKeepAFileAreClearedForItsRemoval) {
