@@ -1,5 +1,6 @@
 #include "uninstall/protection.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace uninstall {
@@ -12,6 +13,17 @@ bool Holds(const std::vector<ItemIdentity>& ids, const ItemIdentity& id) {
     if (held == id) return true;
   }
   return false;
+}
+
+bool Before(const ItemIdentity& a, const ItemIdentity& b) {
+  return a.volume != b.volume ? a.volume < b.volume : a.index < b.index;
+}
+
+// Holds for `ids` kept in order (Before): a record of 60,000 files in thousands of folders asks
+// this for every folder above every file.
+bool HoldsInOrder(const std::vector<ItemIdentity>& ids, const ItemIdentity& id) {
+  const auto at = std::lower_bound(ids.begin(), ids.end(), id, Before);
+  return at != ids.end() && *at == id;
 }
 
 // Where the names below the root of `path` begin: after "C:\" or "\\server\share\";
@@ -101,7 +113,8 @@ bool Protection::AddPlace(const std::string& folder) {
       Protected(item->identity) || !Way(item->final_path) || InWindows()) {
     return false;
   }
-  places_.push_back(item->identity);
+  places_.insert(std::lower_bound(places_.begin(), places_.end(), item->identity, Before),
+                 item->identity);
   return true;
 }
 
@@ -124,9 +137,8 @@ bool Protection::Allows(const platform::Item& item, Role role, const std::string
   }
   // Deepest first, the first folder that is a place (the shell's folders, for a shortcut) or a
   // protected one decides.
-  const Ids& allowing = role == Role::kShortcut ? shell_ : places_;
   for (auto id = ids_.rbegin(); id != ids_.rend(); ++id) {
-    if (Holds(allowing, *id)) return true;
+    if (role == Role::kShortcut ? Holds(shell_, *id) : HoldsInOrder(places_, *id)) return true;
     if (Protected(*id)) return false;
   }
   return false;

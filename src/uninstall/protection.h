@@ -53,7 +53,8 @@ class Protection {
   platform::FileSystem& files_;
   std::optional<platform::ItemIdentity> windows_folder_, system_folder_;
   Ids windows_;                              // the Windows and system folders
-  Ids kept_, above_, shell_, places_;
+  Ids kept_, above_, shell_;
+  Ids places_;  // in order (volume, then file index)
   // The folder of the last final path Way read, its answer and ids_: the record lists a
   // folder's files together, so each folder's way is read about once.
   std::string last_folder_;
