@@ -228,9 +228,9 @@ def pack_many(pack, stub, demo_manifest, out, count=MANY_FILES, name="many"):
         if not line or line.startswith("#") or "\t" not in line:
             continue
         stored, source = line.split("\t", 1)
-        name = os.path.basename(source)
-        shutil.copyfile(os.path.join(demo_dir, source), os.path.join(folder, name))
-        lines.append(stored + "\t" + name)
+        copy = os.path.basename(source)
+        shutil.copyfile(os.path.join(demo_dir, source), os.path.join(folder, copy))
+        lines.append(stored + "\t" + copy)
     for i in range(count):
         source = "f%04d.bin" % i
         with open(os.path.join(folder, source), "wb") as f:
