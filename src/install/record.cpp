@@ -210,28 +210,33 @@ void Journal::Open(platform::FileSystem& files, platform::Clock& clock, const st
     }
     file_ = files.OpenToAppend(path, end.kept);
     crc_ = end.kept_crc;
+    written_ = end.kept;
   } else {
     file_ = files.Create(path);
-    crc_ = 0;
     const std::string first = std::string(kFirstLine) + "\r\n";
     if (!Append(first)) throw cw::IoError("Cannot write file \"" + path + "\".");
   }
+  opened_ = true;
   // On disk before the first item is made.
   flushed_at_ = clock.TickMs() - kFlushEveryMs;
   FlushIfDue();
 }
 
 bool Journal::Append(const std::string& text) {
-  if (!file_) return false;
-  try {
-    file_->Write(text.data(), text.size());
-  } catch (const cw::Error&) {
-    file_.reset();
-    return false;
+  if (file_) {
+    try {
+      file_->Write(text.data(), text.size());
+      crc_ = payload::Crc32(text.data(), text.size(), crc_);
+      written_ += text.size();
+      unflushed_ = true;
+      return true;
+    } catch (const cw::Error&) {
+      file_.reset();
+    }
   }
-  crc_ = payload::Crc32(text.data(), text.size(), crc_);
-  unflushed_ = true;
-  return true;
+  // Kept for Seal, which tries once more from the last whole line on disk.
+  if (opened_) unwritten_ += text;
+  return false;
 }
 
 // Out of line: called from every place that makes an item, and the stub is counted in bytes.
@@ -241,7 +246,7 @@ __attribute__((noinline)) bool Journal::Add(Item item, const std::string& path) 
   if (!listed_[i].Insert(path)) return false;
   (record_.*kTags[i].list).push_back(path);
 
-  if (file_) {
+  if (opened_) {
     std::string line = kTags[i].word;
     line += ' ';
     line += path;
@@ -266,16 +271,22 @@ void Journal::FlushIfDue() {
 }
 
 void Journal::Seal(platform::FileSystem& files, const std::string& path) {
-  if (file_) {
-    const std::string end = EndLine(crc_);
-    if (Append(end)) {
-      file_->Flush();
-      file_.reset();
-      return;
+  if (opened_) {
+    if (!file_) {
+      // A write failed on the way (a full disk, say): what is on disk up to it stays, the rest
+      // follows it now if it can.
+      std::string rest;
+      rest.swap(unwritten_);
+      file_ = files.OpenToAppend(path, written_);
+      if (!Append(rest)) throw cw::IoError("Cannot write file \"" + path + "\".");
     }
+    if (!Append(EndLine(crc_))) throw cw::IoError("Cannot write file \"" + path + "\".");
+    file_->Flush();
+    file_.reset();
+    return;
   }
-  // Not written ahead (it could not be opened, or a write failed): the whole record, whose items
-  // include an earlier record's read when it was opened.
+  // Never written ahead (it could not be opened): the whole record, whose items include an
+  // earlier record's read when it was opened.
   WriteRecord(files, path, record_);
 }
 

@@ -103,29 +103,35 @@ class Journal {
 
   // Lists `path` as `item` unless it is listed already (letter case aside), writing its line at
   // once; a folder listed as made is not listed as found (readers drop a Found line for a folder
-  // that a Folder line names, so one found first and made later counts as made). True when it was added. A write that
-  // fails stops the writing ahead (Seal then writes the record whole). Throws std::bad_alloc.
+  // that a Folder line names, so one found first and made later counts as made). True when it
+  // was added. A write that fails stops the writing ahead: the lines from it on wait for Seal.
+  // Throws std::bad_alloc.
   bool Add(Item item, const std::string& path);
   bool Has(Item item, const std::string& path) const;
   // Flushes what was written to disk when the last flush was a second or more ago. Never throws.
   void FlushIfDue();
 
-  // Closes the record with its End line, flushed to disk. When the record could not be written
-  // ahead, writes it whole instead (an earlier record's items included, when Open read one).
+  // Closes the record with its End line, flushed to disk; after a write that failed on the way,
+  // the lines that waited go first, after the last whole line on disk. When the record could not
+  // be opened, writes it whole instead (an earlier record's items included, when Open read one).
   // Throws cw::IoError (the record is then left as it stands: unsealed, or half written).
   void Seal(platform::FileSystem& files, const std::string& path);
 
   const Record& record() const { return record_; }
 
  private:
-  // Writes `text` through to the system; false (and the writing ahead stops) when it fails.
+  // Writes `text` through to the system; false when it fails, and from then on it and every
+  // later line wait in `unwritten_`.
   bool Append(const std::string& text);
 
   Record record_;
   PathSet listed_[5];  // by Item
   std::unique_ptr<platform::File> file_;
   platform::Clock* clock_ = nullptr;
-  uint32_t crc_ = 0;  // of every byte of the file
+  bool opened_ = false;    // Open wrote or found the first line
+  uint32_t crc_ = 0;       // of every byte written
+  uint64_t written_ = 0;   // bytes on disk that read as whole lines
+  std::string unwritten_;  // lines not written, after a write failed
   int64_t flushed_at_ = 0;
   bool unflushed_ = false;
 };

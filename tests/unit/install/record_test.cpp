@@ -252,6 +252,40 @@ TEST(Record, TheJournalWritesThroughAndFlushesAboutOnceASecond) {
   EXPECT_EQ(files.open_files, 0);
 }
 
+// A disk that fills on the way: what is on disk stays a record (unsealed, whole lines only); at
+// the end the lines that waited follow it when there is room again, and when there is none the
+// record is left as it stands rather than written anew over it.
+TEST(Record, AWriteThatFailsOnTheWayLosesNothingOnDisk) {
+  for (bool room_again : {true, false}) {
+    SCOPED_TRACE(room_again ? "room again at the end" : "the disk stays full");
+    fake::FakeFileSystem files;
+    fake::FakeClock clock;
+    files.MakeFolders("C:\\WINDOWS");
+    install::Journal journal;
+    journal.Open(files, clock, kRecordFile);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i) paths.push_back("C:\\Games\\f" + std::to_string(i) + ".dat");
+    for (int i = 0; i < 10; ++i) journal.Add(install::Item::kFile, paths[size_t(i)]);
+    files.write_fails_at[kRecordFile] = files.ReadFile(kRecordFile)->size() + 30;
+    for (int i = 10; i < 40; ++i) journal.Add(install::Item::kFile, paths[size_t(i)]);
+    install::Record back;
+    ASSERT_EQ(install::ReadRecord(files, kRecordFile, back), install::RecordState::kRead);
+    EXPECT_EQ(back.files, std::vector<std::string>(paths.begin(), paths.begin() + 11))
+        << "the line that fit, and not the one cut";
+    if (room_again) {
+      files.write_fails_at.clear();
+      journal.Seal(files, kRecordFile);
+    } else {
+      EXPECT_THROW(journal.Seal(files, kRecordFile), cw::IoError);
+    }
+    install::RecordEnd end;
+    ASSERT_EQ(install::ReadRecord(files, kRecordFile, back, &end), install::RecordState::kRead);
+    EXPECT_EQ(end.sealed, room_again);
+    EXPECT_EQ(back.files.size(), room_again ? 40u : 11u);
+    EXPECT_EQ(files.open_files, 0);
+  }
+}
+
 // A product of a million files: its record is read in blocks of a bounded size (never whole),
 // and its CRC-32 still covers it all.
 TEST(Record, AMillionLinesAreReadLineByLine) {
