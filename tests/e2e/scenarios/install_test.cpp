@@ -903,15 +903,18 @@ TEST_F(Install, KilledWhileExtractingThenInstalledAgainAndRemovedWhole) {
     ASSERT_TRUE(TerminateProcess(s.process().Handle(), 1));
     s.process().WaitExit(kStepMs, "the killed installer to end");
   }
-  ASSERT_FALSE(FileExists(data_files.back())) << "the extraction ended before the kill";
-  EXPECT_FALSE(FileExists(uninstaller)) << "it is left only at the end";
+  // A kill point among the last files may fall after the extraction (in the shortcuts, or once
+  // the record is sealed): then only what follows is checked.
+  const bool extracting = !FileExists(data_files.back());
+  if (kill_at + 100 < count) ASSERT_TRUE(extracting) << "the extraction ended before the kill";
+  if (extracting) EXPECT_FALSE(FileExists(uninstaller)) << "it is left only at the end";
   {
     platform::Win32FileSystem files;
     install::Record record;
     install::RecordEnd end;
     ASSERT_EQ(install::ReadRecord(files, platform::Narrow(record_path), record, &end),
               install::RecordState::kRead);
-    EXPECT_FALSE(end.sealed);
+    if (extracting) EXPECT_FALSE(end.sealed);
     size_t made = 0;
     for (const std::wstring& f : data_files) {
       if (!FileExists(f)) continue;
