@@ -1,6 +1,6 @@
 #include "uninstall/protection.h"
 
-#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace uninstall {
@@ -15,15 +15,13 @@ bool Holds(const std::vector<ItemIdentity>& ids, const ItemIdentity& id) {
   return false;
 }
 
-bool Before(const ItemIdentity& a, const ItemIdentity& b) {
-  return a.volume != b.volume ? a.volume < b.volume : a.index < b.index;
-}
-
-// Holds for `ids` kept in order (Before): a record of 60,000 files in thousands of folders asks
-// this for every folder above every file.
-bool HoldsInOrder(const std::vector<ItemIdentity>& ids, const ItemIdentity& id) {
-  const auto at = std::lower_bound(ids.begin(), ids.end(), id, Before);
-  return at != ids.end() && *at == id;
+// `id` as a key of a set: a record of 60,000 files in thousands of folders asks for every folder
+// above every file whether it is a place, which a list would answer by reading all of them.
+std::string Key(const ItemIdentity& id) {
+  std::string key(12, '\0');
+  std::memcpy(&key[0], &id.volume, 4);
+  std::memcpy(&key[4], &id.index, 8);
+  return key;
 }
 
 // Where the names below the root of `path` begin: after "C:\" or "\\server\share\";
@@ -113,8 +111,7 @@ bool Protection::AddPlace(const std::string& folder) {
       Protected(item->identity) || !Way(item->final_path) || InWindows()) {
     return false;
   }
-  places_.insert(std::lower_bound(places_.begin(), places_.end(), item->identity, Before),
-                 item->identity);
+  places_.Insert(Key(item->identity));
   return true;
 }
 
@@ -138,7 +135,7 @@ bool Protection::Allows(const platform::Item& item, Role role, const std::string
   // Deepest first, the first folder that is a place (the shell's folders, for a shortcut) or a
   // protected one decides.
   for (auto id = ids_.rbegin(); id != ids_.rend(); ++id) {
-    if (role == Role::kShortcut ? Holds(shell_, *id) : HoldsInOrder(places_, *id)) return true;
+    if (role == Role::kShortcut ? Holds(shell_, *id) : places_.Contains(Key(*id))) return true;
     if (Protected(*id)) return false;
   }
   return false;

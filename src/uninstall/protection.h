@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "install/paths.h"
 #include "platform/platform.h"
 
 namespace uninstall {
@@ -54,7 +55,7 @@ class Protection {
   std::optional<platform::ItemIdentity> windows_folder_, system_folder_;
   Ids windows_;                              // the Windows and system folders
   Ids kept_, above_, shell_;
-  Ids places_;  // in order (volume, then file index)
+  install::PathSet places_{/*fold_case=*/false};  // by Key (protection.cpp)
   // The folder of the last final path Way read, its answer and ids_: the record lists a
   // folder's files together, so each folder's way is read about once.
   std::string last_folder_;

@@ -28,13 +28,10 @@ bool EndsWithLnk(const std::string& path) {
   return path.size() > 4 && SamePath(path.substr(path.size() - 4), ".lnk");
 }
 
-// A sound path is under 260 bytes, so it has fewer separators.
-constexpr size_t kMaxDepth = 260;
-
 size_t Depth(const std::string& path) {
   size_t depth = 0;
   for (char c : path) depth += c == '\\';
-  return depth < kMaxDepth ? depth : kMaxDepth;
+  return depth;
 }
 
 // The settings file's installation folder when it is one the uninstaller may take as a place
@@ -117,14 +114,15 @@ class Removal {
     }
     // The folders that hold something due to go at the next start.
     for (const std::string& item : out_.at_restart) AddFoldersAbove(item, holding_due_);
-    // Counted by depth, then taken deepest first: each depth's folders in record order.
-    std::vector<size_t> from(kMaxDepth + 2, 0);
-    for (const std::string& folder : folders) ++from[Depth(folder)];
-    for (size_t depth = kMaxDepth; depth-- > 0;) from[depth] += from[depth + 1];
-    std::vector<size_t> order(folders.size());
-    for (size_t i = folders.size(); i-- > 0;) order[--from[Depth(folders[i])]] = i;
-    for (size_t i : order)
-      if (Depth(folders[i]) > 0) RemoveFolderItem(folders[i]);
+    // One pass over the folders per depth: a path is at most some hundred names deep, however
+    // many folders there are.
+    size_t deepest = 0;
+    for (const std::string& folder : folders) deepest = std::max(deepest, Depth(folder));
+    for (size_t depth = deepest; depth > 0; --depth) {
+      for (const std::string& folder : folders) {
+        if (Depth(folder) == depth) RemoveFolderItem(folder);
+      }
+    }
     for (const std::string& settings : record.settings) {
       if (SamePath(settings, settings_file_)) {
         RemoveFileItem(settings, Role::kOwnFile);
