@@ -2,9 +2,11 @@
 //
 // A thrown object lives in a block of the heap behind the header the runtime keeps for it. The
 // library's allocator also sets up an emergency pool for when the heap is exhausted (some 70 KB
-// taken from the heap at start-up, with a lock and a free list): 3 KB of the stub. The stub's exceptions
-// are small (a text, a memory shortage), so a few fixed slots stand in for that pool. Linked into
-// a program, these functions keep the library's out of it.
+// taken from the heap at start-up, with a lock and a free list): 3 KB of the stub. The stub's
+// exceptions are small (a text, a memory shortage), so a few fixed slots stand in for that pool.
+// Each thread's record of the exceptions it has caught is kept in a system thread-local slot
+// instead of the library's emulated thread-local storage (2 KB). Linked into a program, these
+// functions keep the library's out of it.
 
 #include "app/stub_exception_memory.h"
 
@@ -15,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+
+#include <windows.h>
 
 namespace {
 
@@ -57,6 +61,68 @@ void __cxa_free_exception(void* object) noexcept {
     std::free(block);
   }
 }
+
+}  // extern "C"
+
+namespace {
+
+// The runtime's record of one thread's exceptions: those caught and not yet done with, and how
+// many are in flight.
+struct ThreadExceptions {
+  void* caught;
+  unsigned int uncaught;
+};
+
+std::atomic<DWORD> slot{TLS_OUT_OF_INDEXES};
+
+// The system slot, taken on first use (an exception may be thrown before this file's
+// initialisers run).
+DWORD Slot() {
+  DWORD s = slot.load(std::memory_order_acquire);
+  if (s != TLS_OUT_OF_INDEXES) return s;
+  const DWORD mine = TlsAlloc();
+  if (mine == TLS_OUT_OF_INDEXES) std::terminate();
+  if (slot.compare_exchange_strong(s, mine, std::memory_order_acq_rel)) return mine;
+  TlsFree(mine);
+  return s;
+}
+
+// The system's slot functions leave the thread's last error as they found it, as the runtime's
+// own thread-local storage does: handlers read it after a throw.
+ThreadExceptions* ThisThread() {
+  const DWORD last_error = GetLastError();
+  const DWORD s = Slot();
+  auto* record = static_cast<ThreadExceptions*>(TlsGetValue(s));
+  if (record == nullptr) {
+    record = static_cast<ThreadExceptions*>(
+        HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ThreadExceptions)));
+    if (record == nullptr || !TlsSetValue(s, record)) std::terminate();
+  }
+  SetLastError(last_error);
+  return record;
+}
+
+// A thread that ends gives its record back (the system calls the program's thread-local
+// callbacks as each thread ends).
+void NTAPI OnThreadEvent(PVOID, DWORD reason, PVOID) {
+  if (reason != DLL_THREAD_DETACH) return;
+  const DWORD s = slot.load(std::memory_order_acquire);
+  if (s == TLS_OUT_OF_INDEXES) return;
+  if (void* record = TlsGetValue(s)) {
+    TlsSetValue(s, nullptr);
+    HeapFree(GetProcessHeap(), 0, record);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK stub_thread_event =
+    OnThreadEvent;
+
+void* __cxa_get_globals() noexcept { return ThisThread(); }
+void* __cxa_get_globals_fast() noexcept { return ThisThread(); }
 
 }  // extern "C"
 #endif
