@@ -116,7 +116,9 @@ PayloadPlaceFault CheckPayloadPlace(const TrailerRead& read, std::optional<uint6
   if (t.payload_start < *image_end) return PayloadPlaceFault::kStartInImage;
   if (t.payload_start > read.trailer_at) return PayloadPlaceFault::kStartPastTrailer;
   const uint64_t room = read.trailer_at - t.payload_start;
-  if (t.entry_count > 0 && room / kEntryHeaderSize < static_cast<uint64_t>(t.entry_count))
+  // Fewer whole headers fit than the count says (the product cannot overflow: the count is
+  // below 2^31).
+  if (t.entry_count > 0 && room < static_cast<uint64_t>(t.entry_count) * kEntryHeaderSize)
     return PayloadPlaceFault::kTooManyEntries;
   return PayloadPlaceFault::kNone;
 }

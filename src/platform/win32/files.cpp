@@ -12,6 +12,28 @@ namespace {
 // Positions from 2 GiB on are refused, as the installer's own file can never be that large.
 constexpr uint64_t kSeekLimit = uint64_t{1} << 31;
 
+// The decimal digits of `value`, as std::to_string gives them, by subtracting powers of ten:
+// a 32-bit program would otherwise carry the runtime's 64-bit division for this one message.
+std::string DecimalText(uint64_t value) {
+  uint64_t powers[20] = {1};  // 1, 10, ... up to the largest not above value
+  int count = 1;
+  while (powers[count - 1] <= UINT64_MAX / 10 && powers[count - 1] * 10 <= value) {
+    powers[count] = powers[count - 1] * 10;
+    ++count;
+  }
+  std::string text;
+  while (count > 0) {
+    const uint64_t power = powers[--count];
+    char digit = '0';
+    while (value >= power) {
+      value -= power;
+      ++digit;
+    }
+    text += digit;
+  }
+  return text;
+}
+
 class Win32File : public File {
  public:
   Win32File(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
@@ -27,7 +49,7 @@ class Win32File : public File {
 
   void Seek(uint64_t offset) override {
     if (offset >= kSeekLimit) {
-      throw cw::IoError("Cannot move to offset " + std::to_string(offset) + " in file \"" +
+      throw cw::IoError("Cannot move to offset " + DecimalText(offset) + " in file \"" +
                         path_ + "\". Positions from 2 GB on are not supported.");
     }
     LARGE_INTEGER to;

@@ -43,6 +43,32 @@ TEST_F(Win32FileSystemTest, OpenReadGivesSizePositionAndContent) {
   EXPECT_EQ(ReadAll(*file), "0123456789abcdefghij");
 }
 
+// A position from 2 GiB on is refused with its figure written out whole, up to the largest.
+TEST_F(Win32FileSystemTest, SeekFrom2GiBOnIsRefusedWithTheOffset) {
+  std::string path = folder_ / "small.bin";
+  WriteBytes(path, "0123");
+  auto file = files_.OpenRead(path);
+  const struct {
+    uint64_t offset;
+    const char* figure;
+  } cases[] = {{2147483648u, "2147483648"},
+               {4294967296u, "4294967296"},
+               {10000000000000000000u, "10000000000000000000"},
+               {18446744073709551615u, "18446744073709551615"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.figure);
+    try {
+      file->Seek(c.offset);
+      ADD_FAILURE() << "no refusal";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("Cannot move to offset ") + c.figure +
+                                           " in file \"" + path +
+                                           "\". Positions from 2 GB on are not supported.");
+    }
+  }
+  file->Seek(2147483647u);  // the last position taken
+}
+
 TEST_F(Win32FileSystemTest, OpenReadSharesWithAWriter) {
   std::string path = folder_ / "shared.bin";
   WriteBytes(path, "before");
