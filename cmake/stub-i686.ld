@@ -124,7 +124,7 @@ SECTIONS
     *(.rdata)
 	     *(SORT(.rdata$*))
     . = ALIGN(4);
-    KEEP(*(EXCLUDE_FILE(*crt2.o) .eh_frame*))
+    KEEP(*(EXCLUDE_FILE(*crt2.o *libmingw32.a:*) .eh_frame*))
     . = ALIGN(4);
     __rt_psrelocs_start = .;
     KEEP(*(.rdata_runtime_pseudo_reloc))
@@ -154,8 +154,11 @@ SECTIONS
   /DISCARD/ :
   {
     /* The start-up object's unwind entries come before the table that crtbegin hands to the
-       unwinder, which never sees them. */
+       unwinder, which never sees them; the runtime's start-up and thread-callback code
+       (libmingw32) runs only below the program's frames or outside them, where no exception of
+       the program ever passes, and ends the search as the start-up object does. */
     *crt2.o(.eh_frame*)
+    *libmingw32.a:*(.eh_frame*)
     *(.debug$S)
     *(.debug$T)
     *(.debug$F)
