@@ -29,6 +29,15 @@ std::string FoldedPath(const std::string& path) {
   return folded;
 }
 
+std::string TidySeparators(const std::string& path) {
+  std::string tidy = path.substr(0, 2);
+  for (size_t i = tidy.size(); i < path.size(); ++i) {
+    if (path[i] != '\\' || tidy.size() <= 2 || tidy.back() != '\\') tidy += path[i];
+  }
+  if (tidy.size() > 3 && tidy.back() == '\\') tidy.pop_back();
+  return tidy;
+}
+
 void AddOnce(std::vector<std::string>& list, const std::string& path) {
   for (const std::string& p : list) {
     if (SamePath(p, path)) return;

@@ -12,6 +12,11 @@ namespace install {
 bool SamePath(const std::string& a, const std::string& b);
 // `path` with A-Z in lower case: equal for two paths exactly when SamePath holds.
 std::string FoldedPath(const std::string& path);
+// `path` with each run of backslashes after its first two characters made one, and without a
+// backslash at its end but a drive root's ("C:\\"): the same item, as Windows reads it.
+// Installers before the folder box was tidied built "C:\\Glim\\\\a.exe" from a folder typed
+// with a backslash at its end; the uninstaller's rules judge such a path in this form.
+std::string TidySeparators(const std::string& path);
 // Appends `path` unless `list` holds it already (SamePath). Linear: for short lists only.
 void AddOnce(std::vector<std::string>& list, const std::string& path);
 

@@ -120,6 +120,12 @@ class LineReader {
 
 }  // namespace
 
+void TidyPaths(Record& record) {
+  for (const Tag& tag : kTags) {
+    for (std::string& path : record.*tag.list) path = TidySeparators(path);
+  }
+}
+
 void MergeRecord(Record& into, const Record& earlier) {
   PathSet made;
   for (const std::string& folder : into.folders) made.Insert(folder);

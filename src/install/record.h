@@ -57,6 +57,10 @@ struct Record {
 // earlier one keeps what the earlier one made. A folder either one made is made, not found.
 void MergeRecord(Record& into, const Record& earlier);
 
+// Every path of `record` in the form TidySeparators gives (a record of an earlier installer may
+// hold doubled backslashes); the order stays.
+void TidyPaths(Record& record);
+
 // The whole record sealed, each kind's lines together.
 std::string FormatRecord(const Record& record);
 // nullopt when `text` is damaged (see above); an unsealed record reads.

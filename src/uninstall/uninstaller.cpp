@@ -38,9 +38,9 @@ size_t Depth(const std::string& path) {
 // of the product's files: a sound full path and no protected folder; "" otherwise.
 std::string TrustedInstallFolder(platform::Platform& platform,
                                  const std::vector<std::string>& kept) {
-  const std::string path =
+  const std::string path = install::TidySeparators(
       ReadSetting(platform.ini, install::SettingsFilePath(platform.system.WindowsFolder()),
-                  install::kInstallFolderSetting);
+                  install::kInstallFolderSetting));
   if (!IsSoundPath(path, path) || IsProtectedFolder(path, kept)) return "";
   return path;
 }
@@ -365,6 +365,8 @@ Outcome RunUninstaller(platform::Platform& platform, install::MessagePump& pump,
   if (state != install::RecordState::kRead) {
     outcome.record_damaged = true;
     AddFromSettingsAndProfile(platform, record);  // nothing was read into it
+  } else {
+    install::TidyPaths(record);
   }
   Removal(platform, pump, outcome).Run(record);
   outcome.kind = Outcome::Kind::kRemoved;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "install/paths.h"
 #include "payload/crc32.h"
 
 #include "platform/fake/fake_platform.h"
@@ -353,3 +354,20 @@ TEST(Record, AFolderEitherInstallationMadeIsMadeNotFound) {
 }
 
 }  // namespace
+
+TEST(Paths, TidySeparatorsGivesTheFormWindowsReads) {
+  const struct {
+    std::string path, tidy;
+  } cases[] = {
+      {"C:\\Apps\\Glim\\\\Glimfold.exe", "C:\\Apps\\Glim\\Glimfold.exe"},
+      {"C:\\Apps\\Glim\\", "C:\\Apps\\Glim"},
+      {"C:\\Apps\\\\\\Glim\\\\", "C:\\Apps\\Glim"},
+      {"C:\\", "C:\\"},
+      {"C:\\\\", "C:\\"},
+      {"\\\\srv\\share\\Glim\\\\a.exe", "\\\\srv\\share\\Glim\\a.exe"},
+      {"\\\\srv\\share\\", "\\\\srv\\share"},
+      {"C:\\Apps\\Glim", "C:\\Apps\\Glim"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(install::TidySeparators(c.path), c.tidy) << c.path;
+}

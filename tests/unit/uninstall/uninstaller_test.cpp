@@ -535,6 +535,9 @@ TEST(Uninstaller, TheFallbackRemovesOnlyTheProductsOwnNames) {
        {}},
       {"installed into Documents: the folder stays even when empty", "C:\\Profile\\Documents",
        "C:\\Profile\\Documents", {}, {"C:\\Profile\\Documents"}, {}},
+      {"Path with a backslash at its end, as an earlier installer wrote it", kOther,
+       std::string(kOther) + "\\", {}, {},
+       {std::string(kOther) + "\\Glimfold.exe", std::string(kOther) + "\\Iso", kOther}},
       {"Path=C:", kDefault, "C:", {}, {"C:\\Glimfold.exe"}, {std::string(kDefault) + "\\Glimfold.exe"}},
   };
   for (const Fallback& c : cases) {
@@ -705,6 +708,25 @@ TEST(Uninstaller, ARecordOfAHundredThousandFilesIsRemovedWhole) {
     }
   }
   m.WriteRecord();
+  uninstall::Outcome out = m.Run();
+  EXPECT_FALSE(out.record_damaged);
+  EXPECT_TRUE(out.refused.empty());
+  EXPECT_TRUE(out.left.empty());
+  EXPECT_EQ(m.Tree(), m.Removed());
+}
+
+// An installer from before the folder box was tidied, given a folder typed with a backslash at
+// its end, recorded "...\\Glimmerfold\\\\Glimfold.exe" and wrote "Path=...\\Glimmerfold\\": the
+// product goes whole.
+TEST(Uninstaller, AnEarlierInstallersDoubledBackslashesNameTheSameItems) {
+  Machine m;
+  m.Install(kOther);
+  const std::string in_folder = m.folder + "\\";
+  for (std::string& file : m.record.files) {
+    if (file.rfind(in_folder, 0) == 0) file.insert(in_folder.size(), "\\");
+  }
+  m.WriteRecord();
+  m.fakes.ini.WriteString(kSettings, "AppPath", "Path", in_folder);
   uninstall::Outcome out = m.Run();
   EXPECT_FALSE(out.record_damaged);
   EXPECT_TRUE(out.refused.empty());
