@@ -44,6 +44,9 @@ void RunInstallation(Context& context) {
           p.shell.SpecialFolderPath(platform::SpecialFolder::kPrograms)) {
     own_folders.push_back(*programs + "\\" + profile::kProgramsFolderLevel1);
   }
+  // The window answers between the start's slower steps too: the shell names the Programs menu
+  // in some 20 ms under Wine, and opening the record writes its first line through to the disk.
+  context.view.HandlePendingMessages();
   const std::string default_folder = profile::kDefaultInstallFolder;
   DueRemovals due(p.files, &record, std::move(own_folders),
                   {default_folder.substr(0, default_folder.find_last_of('\\'))});
@@ -53,6 +56,7 @@ void RunInstallation(Context& context) {
   } catch (const std::exception&) {
     // Kept in memory, and written whole at the end.
   }
+  context.view.HandlePendingMessages();
   Context recorded{recording.view, context.view, context.place, /*finish=*/{}, &record, &due};
   Failures failures;
   failures.programs = stopped.still_running;
