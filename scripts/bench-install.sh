@@ -65,7 +65,9 @@ for product in ${CW_BENCH_PRODUCTS:-50:200 1:400 1:1536:noise 5000:20:tree 60000
     pick() { sed -n "s/$1/\\1/p" "$out/run.txt" | head -1; }
     whole=$(pick '^installer (Next[^:]*: \([0-9.]*\) s.*')
     over=""
-    [ -n "$nsis" ] && [ -n "$whole" ] && over=$(awk -v a="$whole" -v b="$nsis" 'BEGIN { printf "%.2f", a / b }')
+    if [ -n "$nsis" ] && [ -n "$whole" ]; then
+      over=$(awk -v a="$whole" -v b="$nsis" 'BEGIN { printf "%.2f", a / b }')
+    fi
     printf '%-22s %7s %11ss %9ss %9s %8sMB %7sms %9ss %9s\n' "$name" "$workers" \
       "$(pick '^installer extraction[^:]*: \([0-9.]*\) s$')" \
       "$(pick '.*mean \([0-9.]*\) s.*')" \

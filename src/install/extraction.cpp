@@ -352,8 +352,8 @@ void Extraction::Dispatch(InFlight& entry) {
     entry.in_order = !entry.out->SetSparse(true);
     const uint32_t count = entry.table->count();
     entry.jobs.reserve(count + 1);
-    while (entry.jobs.size() < count && (!entry.in_order || entry.jobs.size() < InOrderAhead(entry)))
-      SubmitSegment(entry);
+    const size_t at_once = entry.in_order ? InOrderAhead(entry) : count;
+    while (entry.jobs.size() < std::min<size_t>(count, at_once)) SubmitSegment(entry);
   } catch (const std::exception&) {
     // No memory to hand the work over, or the file could not be made.
     entry.decided = entry.table ? Fate::kNotInstalled : Fate::kStopped;
@@ -361,7 +361,8 @@ void Extraction::Dispatch(InFlight& entry) {
 }
 
 size_t Extraction::InOrderAhead(const InFlight& entry) {
-  return std::max<size_t>(2, kInOrderWaitingBytes / std::max<uint32_t>(entry.table->segment_size, 1));
+  const uint32_t size = std::max<uint32_t>(entry.table->segment_size, 1);
+  return std::max<size_t>(2, kInOrderWaitingBytes / size);
 }
 
 void Extraction::SubmitSegment(InFlight& entry) {

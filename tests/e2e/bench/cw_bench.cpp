@@ -336,7 +336,8 @@ int main() {
   SetProcessDPIAware();
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv && argc == 3 && std::wstring(argv[1]) == L"--peer") return RunPeer(e2e::WinPath(argv[2]));
+  if (argv && argc == 3 && std::wstring(argv[1]) == L"--peer")
+    return RunPeer(e2e::WinPath(argv[2]));
   if (!argv || argc != 2) {
     std::fprintf(stderr, "usage: cw_bench SETUP.EXE | cw_bench --peer SETUP.EXE\n");
     return 2;
