@@ -23,7 +23,8 @@ T Load(const unsigned char*& p) {
   return value;
 }
 
-uintptr_t ReadUleb128(const unsigned char*& p) {
+// A LEB128 number; `is_signed`: its last byte's bit 6 extends as its sign.
+uintptr_t ReadLeb128(const unsigned char*& p, bool is_signed) {
   uintptr_t value = 0;
   unsigned shift = 0;
   unsigned char byte;
@@ -32,19 +33,7 @@ uintptr_t ReadUleb128(const unsigned char*& p) {
     if (shift < 8 * sizeof value) value |= uintptr_t{byte & 0x7Fu} << shift;
     shift += 7;
   } while (byte & 0x80);
-  return value;
-}
-
-uintptr_t ReadSleb128(const unsigned char*& p) {
-  uintptr_t value = 0;
-  unsigned shift = 0;
-  unsigned char byte;
-  do {
-    byte = *p++;
-    if (shift < 8 * sizeof value) value |= uintptr_t{byte & 0x7Fu} << shift;
-    shift += 7;
-  } while (byte & 0x80);
-  if (shift < 8 * sizeof value && (byte & 0x40)) value |= ~uintptr_t{0} << shift;
+  if (is_signed && shift < 8 * sizeof value && (byte & 0x40)) value |= ~uintptr_t{0} << shift;
   return value;
 }
 
@@ -60,8 +49,8 @@ bool ReadFormat(unsigned char encoding, const unsigned char*& p, uintptr_t& valu
     case kSdata4: bytes = 4; value = static_cast<uintptr_t>(Load<int32_t>(p)); return true;
     case kUdata8: bytes = 8; value = static_cast<uintptr_t>(Load<uint64_t>(p)); return true;
     case kSdata8: bytes = 8; value = static_cast<uintptr_t>(Load<int64_t>(p)); return true;
-    case kUleb128: bytes = 0; value = ReadUleb128(p); return true;
-    case kSleb128: bytes = 0; value = ReadSleb128(p); return true;
+    case kUleb128: bytes = 0; value = ReadLeb128(p, false); return true;
+    case kSleb128: bytes = 0; value = ReadLeb128(p, true); return true;
     default: return false;
   }
 }
@@ -95,12 +84,12 @@ bool FdeEncoding(const unsigned char* cie, unsigned char& encoding) {
     p += sizeof(uintptr_t);
     augmentation += 2;
   }
-  ReadUleb128(p);  // code alignment
-  ReadSleb128(p);  // data alignment
-  if (version == 1) ++p; else ReadUleb128(p);  // return address column
+  ReadLeb128(p, false);  // code alignment
+  ReadLeb128(p, true);  // data alignment
+  if (version == 1) ++p; else ReadLeb128(p, false);  // return address column
   encoding = kAbsolute;
   if (augmentation[0] != 'z') return true;
-  ReadUleb128(p);  // length of the augmentation data
+  ReadLeb128(p, false);  // length of the augmentation data
   for (const char* a = augmentation + 1; *a; ++a) {
     uintptr_t ignored;
     size_t bytes;

@@ -181,44 +181,9 @@ TREE = [("Docs\\readme.txt", b"Read me first.\r\n"),
 DEFAULT_FOLDER = "C:\\Program Files\\Vantorel\\Glimmerfold DEMO"
 
 
-def pack_tree(pack, stub, demo_manifest, out):
-    """tree.exe: every demo entry, then the tree, packed by the packer from tree/."""
-    folder = os.path.join(out, "tree")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    demo_dir = os.path.dirname(os.path.abspath(demo_manifest))
-    lines = []
-    for line in open(demo_manifest, encoding="utf-8"):
-        line = line.rstrip("\r\n")
-        if not line or line.startswith("#") or "\t" not in line:
-            continue
-        stored, source = line.split("\t", 1)
-        name = os.path.basename(source)
-        shutil.copyfile(os.path.join(demo_dir, source), os.path.join(folder, name))
-        lines.append(stored + "\t" + name)
-    for i, (relative, content) in enumerate(TREE):
-        source = "tree%d.bin" % i
-        with open(os.path.join(folder, source), "wb") as f:
-            f.write(content)
-        lines.append(DEFAULT_FOLDER + "\\" + relative + "\t" + source)
-    manifest = os.path.join(folder, "manifest.txt")
-    with open(manifest, "w", encoding="utf-8", newline="\r\n") as f:
-        f.write("# The demo product with a folder tree\n" + "\n".join(lines) + "\n")
-    tree = os.path.join(out, "tree.exe")
-    run = subprocess.run([pack, "build", "--stub", stub, "--manifest", manifest,
-                          "--out", tree + ".part"], cwd=folder)
-    if run.returncode != 0:
-        fail("the packer failed on the tree (exit %d)" % run.returncode)
-    os.replace(tree + ".part", tree)
-
-
-MANY_FILES = 6000
-
-
-def pack_many(pack, stub, demo_manifest, out, count=MANY_FILES, name="many"):
-    """NAME.exe: every demo entry, then COUNT small files in Data\\NN\\ under the default folder:
-    an installation that takes long enough to be killed in the middle of its extraction."""
-    folder = os.path.join(out, name)
+def demo_copies(demo_manifest, folder):
+    """Copies every file of the demo manifest into FOLDER (made anew) and gives its manifest lines,
+    each naming its copy there."""
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     demo_dir = os.path.dirname(os.path.abspath(demo_manifest))
@@ -231,20 +196,50 @@ def pack_many(pack, stub, demo_manifest, out, count=MANY_FILES, name="many"):
         copy = os.path.basename(source)
         shutil.copyfile(os.path.join(demo_dir, source), os.path.join(folder, copy))
         lines.append(stored + "\t" + copy)
+    return lines
+
+
+def pack_folder(pack, stub, folder, lines, title, installer):
+    """Writes FOLDER/manifest.txt (TITLE, then LINES, sources relative to FOLDER) and packs it
+    into INSTALLER, which appears only whole."""
+    manifest = os.path.join(folder, "manifest.txt")
+    with open(manifest, "w", encoding="utf-8", newline="\r\n") as f:
+        f.write("# " + title + "\n" + "\n".join(lines) + "\n")
+    run = subprocess.run([pack, "build", "--stub", stub, "--manifest", manifest,
+                          "--out", installer + ".part"], cwd=folder)
+    if run.returncode != 0:
+        fail("the packer failed on %s (exit %d)" % (os.path.basename(installer), run.returncode))
+    os.replace(installer + ".part", installer)
+
+
+def pack_tree(pack, stub, demo_manifest, out):
+    """tree.exe: every demo entry, then the tree, packed by the packer from tree/."""
+    folder = os.path.join(out, "tree")
+    lines = demo_copies(demo_manifest, folder)
+    for i, (relative, content) in enumerate(TREE):
+        source = "tree%d.bin" % i
+        with open(os.path.join(folder, source), "wb") as f:
+            f.write(content)
+        lines.append(DEFAULT_FOLDER + "\\" + relative + "\t" + source)
+    pack_folder(pack, stub, folder, lines, "The demo product with a folder tree",
+                os.path.join(out, "tree.exe"))
+
+
+MANY_FILES = 6000
+
+
+def pack_many(pack, stub, demo_manifest, out, count=MANY_FILES, name="many"):
+    """NAME.exe: every demo entry, then COUNT small files in Data\\NN\\ under the default folder:
+    an installation that takes long enough to be killed in the middle of its extraction."""
+    folder = os.path.join(out, name)
+    lines = demo_copies(demo_manifest, folder)
     for i in range(count):
         source = "f%04d.bin" % i
         with open(os.path.join(folder, source), "wb") as f:
             f.write((b"%05d " % i) * (100 + i % 300))
         lines.append("%s\\Data\\%02d\\%s\t%s" % (DEFAULT_FOLDER, i // 100, source, source))
-    manifest = os.path.join(folder, "manifest.txt")
-    with open(manifest, "w", encoding="utf-8", newline="\r\n") as f:
-        f.write("# The demo product with many small files\n" + "\n".join(lines) + "\n")
-    many = os.path.join(out, name + ".exe")
-    run = subprocess.run([pack, "build", "--stub", stub, "--manifest", manifest,
-                          "--out", many + ".part"], cwd=folder)
-    if run.returncode != 0:
-        fail("the packer failed on many files (exit %d)" % run.returncode)
-    os.replace(many + ".part", many)
+    pack_folder(pack, stub, folder, lines, "The demo product with many small files",
+                os.path.join(out, name + ".exe"))
 
 
 def pack_segmented(pack, stub, manifest, out):
