@@ -35,6 +35,9 @@ struct Context {
   // many entries go into it. By their spelling: a name in other letter case is looked at once
   // more (it is the same folder on Windows, and need not be elsewhere).
   PathSet folders_known{/*fold_case=*/false};
+  // The folders among them that this run created itself, empty: what is in one was written by
+  // this run.
+  PathSet folders_made{/*fold_case=*/false};
 };
 
 }  // namespace install

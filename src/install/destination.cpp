@@ -23,13 +23,18 @@ std::string DestinationFor(const std::string& stored_path, const std::string& in
   return system_folder + "\\" + name;
 }
 
-bool ForceDirectories(platform::FileSystem& files, const std::string& path) {
+bool ForceDirectories(platform::FileSystem& files, const std::string& path, PathSet* made) {
   std::string dir = path;
   while (!dir.empty() && dir.back() == '\\') dir.pop_back();
   if (dir.size() < 3 || files.FolderExists(dir)) return true;
   size_t cut = dir.find_last_of('\\');
-  if (cut != std::string::npos && !ForceDirectories(files, dir.substr(0, cut))) return false;
-  return files.CreateFolder(dir) || files.FolderExists(dir);
+  if (cut != std::string::npos && !ForceDirectories(files, dir.substr(0, cut), made))
+    return false;
+  if (files.CreateFolder(dir)) {
+    if (made) made->Insert(dir);
+    return true;
+  }
+  return files.FolderExists(dir);
 }
 
 bool MakeFolder(Context& context, const std::string& folder) {
@@ -43,7 +48,7 @@ bool MakeFolder(Context& context, const std::string& folder) {
       context.record->Add(Item::kFound, folder);
       there = true;
     } else {
-      there = ForceDirectories(files, folder);
+      there = ForceDirectories(files, folder, &context.folders_made);
     }
     if (there) context.folders_known.Insert(folder);
     return there;
@@ -57,13 +62,17 @@ void PrepareDestination(Context& context, const std::string& destination) {
   if (cut == std::string::npos) return;
   // A file due for removal is one an earlier installation made (Keep notes it as ours).
   const bool was_due = context.due && context.due->Keep(destination, KeptAs::kFile);
-  MakeFolder(context, destination.substr(0, cut));
+  const std::string folder = destination.substr(0, cut);
+  MakeFolder(context, folder);
   if (!context.record || was_due) return;
   try {
     // Listed already (an earlier entry for the same file, or an earlier installation made it):
     // the file system need not be asked.
     if (context.record->Has(Item::kFile, destination)) return;
-    if (context.platform.files.KindOf(destination) == platform::PathKind::kNone) {
+    // Asking costs a lookup of a name that is not there, which Wine answers by reading the whole
+    // folder: for small files, the most of this thread's time per entry.
+    if (context.folders_made.Contains(folder) ||
+        context.platform.files.KindOf(destination) == platform::PathKind::kNone) {
       context.record->Add(Item::kFile, destination);
     }
   } catch (const std::exception&) {

@@ -31,8 +31,12 @@ void RunInstallation(Context& context) {
   RunningFlag running;
   platform::Platform& p = context.platform;
 
+  // The folder page's checks ran just before, unanswered (some 30 ms under Wine, the shell
+  // naming each known folder): the window answers before each of the start's steps.
+  context.view.HandlePendingMessages();
   SetRunKeyValue(p.registry, profile::kRunKeyMarker, "", RunKeyMode::kWrite);
   const StoppedPrograms stopped = StopProductPrograms(p.processes, p.clock, context.view);
+  context.view.HandlePendingMessages();
 
   // What the extraction and the integration make goes into the record on the way, each item
   // before it is made, so that a run cut off anywhere leaves a record of all it made.

@@ -351,6 +351,9 @@ int main() {
     uint32_t largest = 0;
     // An entry too large for the big buffer in a 32-bit process leaves no reference (0 s).
     auto reference_run = [&](const wchar_t* folder) {
+      // CW_BENCH_NO_REFERENCE set: the installer alone, for quick rounds (its ratios are then
+      // to 1 s).
+      if (GetEnvironmentVariableW(L"CW_BENCH_NO_REFERENCE", nullptr, 0) != 0) return 1.0;
       LARGE_INTEGER r0, r1;
       QueryPerformanceCounter(&r0);
       try {
