@@ -1,11 +1,12 @@
 // The installer stub's entry point: restrict where DLLs come from, then the wizard; or, when the
 // program was started under the uninstaller's name (the installer leaves its own program image
-// there), the uninstaller.
+// there), the uninstaller; or, started by an installation as its helper, the helper.
 #include <windows.h>
 
 #include <cstdlib>
 
 #include "app/run_wizard.h"
+#include "install/extraction.h"
 #include "platform/win32/win32_platform.h"
 #include "profile/profile.h"
 #include "uninstall/uninstaller.h"
@@ -33,6 +34,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   platform::RestrictDllSearchToSystemFolder();
 
   platform::Win32Platform platform;
+  // A helper process of a running installation: it writes the whole entries handed to it, from
+  // this same file, and ends with the extraction.
+  {
+    install::HandedEntryWriter writer(platform.files, platform.system.ModuleFileName());
+    if (platform::ServeAsHelper(
+            [&](const platform::HelperRequest& request) { return writer.Write(request); })) {
+      return 0;
+    }
+  }
   vcl::Win32Backend backend;
   vcl::Application app(backend);
   if (uninstall::StartedAsUninstaller(platform.system.ModuleFileName())) {

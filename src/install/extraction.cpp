@@ -95,6 +95,10 @@ struct Job final : platform::Task {
 
   Fate fate = Fate::kStopped;
   payload::SegmentResult segment;
+  // kWhole handed to a helper process: its ticket, until it answered; `lost`: its helper ended
+  // first, and the job runs as any other.
+  std::optional<uint32_t> ticket;
+  bool lost = false;
 
   void Run() override { Do({}); }
   // Runs the job; on the window thread with `between_chunks` handling messages.
@@ -121,6 +125,7 @@ struct InFlight {
   };
   bool in_order = false;
   std::vector<Waiting> waiting;
+  bool handed = false;  // its one job went to a helper
   uint64_t written = 0;
 
   // Writes `n` bytes at `data` to the file at `offset`, or keeps them until the bytes before
@@ -152,6 +157,27 @@ struct InFlight {
   }
 };
 
+// A whole entry inflated into its new file and checked, with `scratch` and a handle on the
+// installer file (`installer`, opened here when it is none): a kWhole job's work, on a worker,
+// on the window's thread or in a helper process. Never throws.
+Fate WriteWhole(platform::FileSystem& files, const std::string& module,
+                payload::EntryScratch& scratch, std::unique_ptr<platform::File>& installer,
+                uint64_t data_at, uint32_t compressed_size, uint32_t uncompressed_size,
+                uint32_t stored_crc, const std::string& destination,
+                const payload::BetweenChunks& between) {
+  try {
+    if (!installer) installer = files.OpenRead(module);
+    const payload::StreamSource stream{*installer, data_at, compressed_size};
+    return payload::InflateEntryToFile(files, stream, uncompressed_size, stored_crc, destination,
+                                       scratch, between)
+               ? Fate::kInstalled
+               : Fate::kNotInstalled;
+  } catch (const std::exception&) {
+    // The installer file could not be read, or there was no memory: told as before.
+    return Fate::kStopped;
+  }
+}
+
 void Job::Do(const payload::BetweenChunks& between) {
   const payload::EntryHeader& h = entry->place.header;
   // Given back however the job ends.
@@ -179,15 +205,13 @@ void Job::Do(const payload::BetweenChunks& between) {
       fate = same ? Fate::kInstalled : Fate::kNotInstalled;
       return;
     }
-    if (!tools.installer) tools.installer = files->OpenRead(*module);
-    const payload::StreamSource stream{*tools.installer, entry->place.data_at, h.compressed_size};
     if (kind == JobKind::kWhole) {
-      const bool verified =
-          payload::InflateEntryToFile(*files, stream, h.uncompressed_size, h.stored_crc,
-                                      entry->destination, scratch, between);
-      fate = verified ? Fate::kInstalled : Fate::kNotInstalled;
+      fate = WriteWhole(*files, *module, scratch, tools.installer, entry->place.data_at, h.compressed_size,
+                        h.uncompressed_size, h.stored_crc, entry->destination, between);
       return;
     }
+    if (!tools.installer) tools.installer = files->OpenRead(*module);
+    const payload::StreamSource stream{*tools.installer, entry->place.data_at, h.compressed_size};
     segment = payload::InflateSegment(
         stream, part, last, scratch,
         [&](uint64_t offset, const uint8_t* data, size_t n) {
@@ -213,10 +237,13 @@ class Extraction {
  public:
   Extraction(Context& context, Failures& failures)
       : c_(context), view_(context.view), p_(context.platform), workers_(p_.workers),
+        helpers_(c_.place.entry_count >= kHelpedEntriesFrom ? p_.helpers : nullptr),
         failures_(failures) {}
 
-  // Every job handed over has finished before the entries it reads and writes go.
+  // Every job handed over has finished before the entries it reads and writes go; the helpers
+  // end once each finished its request (they hold copies of their requests, nothing of ours).
   ~Extraction() {
+    if (helpers_) helpers_->End();
     if (!workers_) return;
     for (const std::unique_ptr<InFlight>& entry : in_flight_)
       for (const std::unique_ptr<Job>& job : entry->jobs)
@@ -253,6 +280,9 @@ class Extraction {
   // Waits for `job` to finish, handling messages whenever kWaitSliceMs have passed since the
   // last time.
   void Await(Job& job);
+  // Waits for the helper's answer to `job`, as Await; false when the helper ended first (the job
+  // is then handed to the workers, or run here).
+  bool AwaitHelper(Job& job);
 
   // Readies the entry's destination and hands its work to the jobs, or decides its fate.
   void Dispatch(InFlight& entry);
@@ -275,6 +305,7 @@ class Extraction {
   WizardView& view_;
   platform::Platform& p_;
   platform::Workers* const workers_;  // nullptr: everything on this thread
+  platform::Helpers* const helpers_;  // nullptr: whole entries on the workers too
   Failures& failures_;
   std::string module_;  // the installer file; the jobs read it through handles of their own
   // On this thread alone: made with the first entry and kept for the run, so that each entry
@@ -284,6 +315,7 @@ class Extraction {
   // For the jobs on the workers; it goes after every job finished (the destructor waits for them).
   std::optional<ToolPool> pool_;
   std::vector<std::unique_ptr<InFlight>> in_flight_;  // oldest first
+  size_t on_threads_ = 0;  // those of in_flight_ not handed to a helper
   int64_t last_pump_ = 0;
 };
 
@@ -291,6 +323,12 @@ void Extraction::Submit(Job& job) {
   job.files = &p_.files;
   job.module = &module_;
   job.workers = workers_;
+  if (helpers_ && job.kind == JobKind::kWhole && !job.lost) {
+    const payload::EntryHeader& h = job.entry->place.header;
+    job.ticket = helpers_->Hand({job.entry->place.data_at, h.compressed_size,
+                                 h.uncompressed_size, h.stored_crc, job.entry->destination});
+    if (job.ticket) return;
+  }
   if (workers_ && !pool_) pool_.emplace(*workers_);
   job.pool = pool_ ? &*pool_ : nullptr;
   if (!workers_) {
@@ -302,7 +340,32 @@ void Extraction::Submit(Job& job) {
   workers_->Submit(job);
 }
 
+bool Extraction::AwaitHelper(Job& job) {
+  for (;;) {
+    const platform::HelperOutcome outcome = helpers_->Poll(*job.ticket);
+    switch (outcome) {
+      case platform::HelperOutcome::kPending:
+        if (p_.clock.TickMs() - last_pump_ >= kWaitSliceMs)
+          Pump();
+        else
+          helpers_->Rest();
+        continue;
+      case platform::HelperOutcome::kInstalled: job.fate = Fate::kInstalled; break;
+      case platform::HelperOutcome::kNotInstalled: job.fate = Fate::kNotInstalled; break;
+      case platform::HelperOutcome::kStopped: job.fate = Fate::kStopped; break;
+      case platform::HelperOutcome::kLost:
+        // Whatever the helper left of the file is written over from its first byte.
+        job.ticket.reset();
+        job.lost = true;
+        Submit(job);
+        return false;
+    }
+    return true;
+  }
+}
+
 void Extraction::Await(Job& job) {
+  if (job.ticket && AwaitHelper(job)) return;
   if (!workers_) return;
   // The slices are counted from the last time messages were handled, not from the start of
   // this wait: a segmented entry's jobs can each finish within a slice of the one before, and
@@ -342,7 +405,9 @@ void Extraction::Dispatch(InFlight& entry) {
   const payload::EntryHeader& h = place.header;
   try {
     if (!place.segments.table || h.uncompressed_size >= kMostSegmentedBytes) {
-      Submit(AddJob(entry, JobKind::kWhole));
+      Job& job = AddJob(entry, JobKind::kWhole);
+      Submit(job);
+      entry.handed = job.ticket.has_value();
       return;
     }
     entry.table = &*place.segments.table;
@@ -416,6 +481,7 @@ void Extraction::TakeOldest() {
     fate = entry.table ? SegmentsFate(entry) : entry.jobs.front()->fate;
   const int32_t index = entry.place.index;
   if (fate != Fate::kInstalled) failures_.files.push_back(entry.destination);
+  if (!entry.handed) --on_threads_;
   in_flight_.erase(in_flight_.begin());
   if (fate == Fate::kStopped) return;
   view_.SetBarPosition(Bar::kFiles, index);
@@ -484,10 +550,12 @@ void Extraction::Run() {
 
   // This thread walks the headers, decides and tells; the workers inflate, write and check. The
   // walk runs ahead of the results by at most `ahead` entries, which are taken in entry order.
-  const size_t ahead = workers_ ? 2 * static_cast<size_t>(workers_->Count()) : 1;
+  // Entries on the helpers wait in their rings, beside those on the threads.
+  const size_t on_threads_ahead = workers_ ? 2 * static_cast<size_t>(workers_->Count()) : 1;
+  const size_t ahead = on_threads_ahead + (helpers_ ? helpers_->Capacity() : 0);
   payload::EntryWalk walk(*file, c_.place.payload_start, c_.place.entry_count, payload_end);
   while (walk.more() || !in_flight_.empty()) {
-    if (!walk.more() || in_flight_.size() >= ahead) {
+    if (!walk.more() || in_flight_.size() >= ahead || on_threads_ >= on_threads_ahead) {
       TakeOldest();
       continue;
     }
@@ -509,12 +577,14 @@ void Extraction::Run() {
       TakeOldest();
     in_flight_.push_back(std::move(entry));
     Dispatch(*in_flight_.back());
+    if (!in_flight_.back()->handed) ++on_threads_;
   }
   TellStop(walk);
   // Every job has finished: the installer file's handles close with the walk's.
   file.reset();
   tools_.reset();
   pool_.reset();
+  if (helpers_) helpers_->End();
 
   view_.SetStatusText(StatusLine::kFiles, "");
   view_.RepaintWindow();
@@ -525,5 +595,30 @@ void Extraction::Run() {
 }  // namespace
 
 void RunExtraction(Context& context, Failures& failures) { Extraction(context, failures).Run(); }
+
+struct HandedEntryWriter::Tools {
+  payload::EntryScratch scratch;
+  std::unique_ptr<platform::File> installer;
+};
+
+HandedEntryWriter::HandedEntryWriter(platform::FileSystem& files, std::string module)
+    : files_(files), module_(std::move(module)) {}
+
+HandedEntryWriter::~HandedEntryWriter() = default;
+
+platform::HelperOutcome HandedEntryWriter::Write(const platform::HelperRequest& request) {
+  try {
+    if (!tools_) tools_ = std::make_unique<Tools>();
+  } catch (const std::exception&) {
+    return platform::HelperOutcome::kStopped;
+  }
+  switch (WriteWhole(files_, module_, tools_->scratch, tools_->installer, request.data_at, request.compressed_size,
+                     request.uncompressed_size, request.stored_crc, request.destination, {})) {
+    case Fate::kInstalled: return platform::HelperOutcome::kInstalled;
+    case Fate::kNotInstalled: return platform::HelperOutcome::kNotInstalled;
+    case Fate::kStopped: break;
+  }
+  return platform::HelperOutcome::kStopped;
+}
 
 }  // namespace install

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "install/context.h"
@@ -38,6 +40,31 @@ inline constexpr int kWaitSliceMs = 10;
 // entry count. Throws cw::Error (cw::IoError) when the installer file cannot be opened, sized or
 // positioned at the payload start; the file is closed and the status line is not set to
 // "Finished".
+// With the platform's helpers (and a payload of kHelpedEntriesFrom entries or more), whole
+// entries are written by the helper processes, the segments and the checks of segmented ones
+// still on the workers; an entry whose helper ended before it answered is written here instead.
 void RunExtraction(Context& context, Failures& failures);
+
+// Payloads with fewer entries are written without helpers: starting them would cost more than
+// they save.
+inline constexpr int32_t kHelpedEntriesFrom = 256;
+
+// The work of a helper process: writes whole entries of the installer file `module` (opened with
+// the first request and kept) as the extraction's own jobs write them.
+class HandedEntryWriter {
+ public:
+  HandedEntryWriter(platform::FileSystem& files, std::string module);
+  ~HandedEntryWriter();
+  HandedEntryWriter(const HandedEntryWriter&) = delete;
+  HandedEntryWriter& operator=(const HandedEntryWriter&) = delete;
+  // Never throws.
+  platform::HelperOutcome Write(const platform::HelperRequest& request);
+
+ private:
+  struct Tools;
+  platform::FileSystem& files_;
+  std::string module_;
+  std::unique_ptr<Tools> tools_;
+};
 
 }  // namespace install

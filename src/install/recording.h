@@ -41,8 +41,9 @@ struct RecordingPlatform {
   RecordingPlatform(platform::Platform& inner, Journal& record)
       : files(inner.files, record),
         shell(inner.shell, record),
-        view{files, inner.system, inner.clock, inner.registry, inner.ini, shell, inner.processes,
-             inner.workers} {}
+        view{files,           inner.system,    inner.clock,
+             inner.registry,  inner.ini,       shell,
+             inner.processes, inner.workers,   inner.helpers} {}
   RecordingPlatform(const RecordingPlatform&) = delete;
   RecordingPlatform& operator=(const RecordingPlatform&) = delete;
 

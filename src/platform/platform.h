@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/helpers.h"
 #include "platform/workers.h"
 
 namespace platform {
@@ -310,6 +311,8 @@ struct Platform {
   Processes& processes;
   // Threads the extraction inflates entries on; nullptr: everything on the calling thread.
   Workers* workers = nullptr;
+  // Processes that write whole entries for the extraction; nullptr: none.
+  Helpers* helpers = nullptr;
 };
 
 }  // namespace platform

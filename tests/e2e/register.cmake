@@ -50,6 +50,7 @@ set(cw_e2e_scenarios
   "life.tree_default|Install.FolderTreeIntoTheDefaultFolderThenRemoved|"
   "life.tree_other|Install.FolderTreeIntoAnotherFolderThenRemoved|"
   "life.killed_extracting|Install.KilledWhileExtractingThenInstalledAgainAndRemovedWhole|"
+  "life.helper_ended|Install.HelperEndedMidwayItsEntriesAreWrittenAllTheSame|"
   "life.reinstall_restart|Install.ReinstalledBeforeARestartStaysWholeAfterIt|"
   "life.read_only_restart|Install.ReadOnlyFileInUseGoesAtTheRestart|"
   "life.tampered_record|Install.TamperedRecordRemovesNothingOutsideTheProduct|"

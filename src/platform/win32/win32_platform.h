@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/files.h"
+#include "platform/win32/helpers.h"
 #include "platform/win32/ini_files.h"
 #include "platform/win32/processes.h"
 #include "platform/win32/registry.h"
@@ -27,10 +28,12 @@ struct Win32Platform {
   Win32IniFiles ini;
   Win32Shell shell;
   Win32Processes processes;
-  // On one processor the extraction runs on the window's thread alone.
+  // On one processor the extraction runs on the window's thread alone; on more, whole entries go
+  // to as many helper processes as there are workers.
   Win32Workers workers{ExtractionWorkerCount()};
+  Win32Helpers helpers{workers.Count()};
   Platform view{files,     system, clock, registry, ini, shell, processes,
-                workers.Count() > 1 ? &workers : nullptr};
+                workers.Count() > 1 ? &workers : nullptr, workers.Count() > 1 ? &helpers : nullptr};
 };
 
 // Limits where DLLs are looked for to the system folder, so that a DLL planted beside the

@@ -868,11 +868,40 @@ int EnvNumber(const wchar_t* name, int otherwise) {
   return wcscmp(value, L"none") == 0 ? -1 : _wtoi(value);
 }
 
+constexpr int kManyFiles = 6000;  // many.exe's data files (MANY_FILES of make_installers.py)
+
+// The whole content of a file; "" when it cannot be read.
+std::string ReadWhole(const std::wstring& path) {
+  std::string out;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (f == INVALID_HANDLE_VALUE) return out;
+  char buf[8192];
+  DWORD got = 0;
+  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+  CloseHandle(f);
+  return out;
+}
+
+// The installer's helper processes: the other processes of its program's name (its copies).
+std::vector<DWORD> HelpersOf(const Process& installer, const std::wstring& exe_name) {
+  std::vector<DWORD> helpers;
+  for (const ProcessInfo& p : ProcessesNamed(exe_name))
+    if (p.id != installer.Id()) helpers.push_back(p.id);
+  return helpers;
+}
+
+bool SeveralProcessors() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 1;
+}
+
 TEST_F(Install, KilledWhileExtractingThenInstalledAgainAndRemovedWhole) {
   wchar_t installer[64] = L"many.exe";
   GetEnvironmentVariableW(L"CW_MANY_INSTALLER", installer, 64);
   const std::wstring many = InstallerPath(installer);
-  const int count = EnvNumber(L"CW_MANY_FILES", 6000), kill_at = EnvNumber(L"CW_KILL_AT", 400);
+  const int count = EnvNumber(L"CW_MANY_FILES", kManyFiles), kill_at = EnvNumber(L"CW_KILL_AT", 400);
   const std::wstring data = std::wstring(kDefaultFolder) + L"\\Data";
   const std::wstring record_path = WindowsFolder() + L"\\UninstallGlimfoldDEMO.dat";
   const std::wstring uninstaller = WindowsFolder() + L"\\UninstallGlimfoldDEMO.exe";
@@ -900,8 +929,17 @@ TEST_F(Install, KilledWhileExtractingThenInstalledAgainAndRemovedWhole) {
     s.StartInstallation(Lang::kEnglish);
     WaitUntil([&] { return FileExists(data_files[size_t(kill_at)]); }, kInstallMs,
               "the extraction to be under way");
+    const std::vector<DWORD> helpers = HelpersOf(s.process(), installer);
+    if (SeveralProcessors()) EXPECT_FALSE(helpers.empty()) << "whole entries go to helpers";
     ASSERT_TRUE(TerminateProcess(s.process().Handle(), 1));
     s.process().WaitExit(kStepMs, "the killed installer to end");
+    // Its helpers end with it: none goes on writing what it was handed.
+    for (DWORD pid : helpers) {
+      if (HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid)) {
+        EXPECT_EQ(WaitForSingleObject(h, kStepMs), WAIT_OBJECT_0) << "helper " << pid << " runs on";
+        CloseHandle(h);
+      }
+    }
   }
   // A kill point among the last files may fall after the extraction (in the shortcuts, or once
   // the record is sealed): then only what follows is checked.
@@ -940,6 +978,47 @@ TEST_F(Install, KilledWhileExtractingThenInstalledAgainAndRemovedWhole) {
   EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel")) << "the killed run made it";
   EXPECT_FALSE(FileExists(record_path));
   EXPECT_FALSE(FolderExists(ShellFolder(CSIDL_PROGRAMS) + L"\\Vantorel"));
+}
+
+// A helper process that ends in the middle of the extraction (killed here) costs nothing: the
+// installer writes what it was handed itself, and every file is whole.
+TEST_F(Install, HelperEndedMidwayItsEntriesAreWrittenAllTheSame) {
+  if (!SeveralProcessors()) GTEST_SKIP() << "one processor: no helpers";
+  const std::wstring data = std::wstring(kDefaultFolder) + L"\\Data";
+  auto data_file = [&](int i) {
+    wchar_t name[40];
+    swprintf(name, 40, L"\\%02d\\f%04d.bin", i / 100, i);
+    return data + name;
+  };
+  {
+    Session s(InstallerPath(L"many.exe"));
+    s.WalkToFolderPage(Lang::kEnglish);
+    s.StartInstallation(Lang::kEnglish);
+    WaitUntil([&] { return FileExists(data_file(300)); }, kInstallMs,
+              "the extraction to be under way");
+    const std::vector<DWORD> helpers = HelpersOf(s.process(), L"many.exe");
+    ASSERT_FALSE(helpers.empty());
+    HANDLE helper = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, helpers.front());
+    ASSERT_NE(helper, nullptr);
+    EXPECT_TRUE(TerminateProcess(helper, 1));
+    WaitForSingleObject(helper, kStepMs);
+    CloseHandle(helper);
+    std::vector<std::wstring> told;
+    HWND done = s.WaitCompletion(&told);
+    EXPECT_TRUE(told.empty()) << Joined(told);
+    Click(FindChild(done, L"Ok", L"Button"));
+    s.process().WaitExit(kStepMs, "the installer to end after Ok");
+  }
+  for (int i = 0; i < kManyFiles; ++i) {
+    std::string expected;
+    char piece[8];
+    std::snprintf(piece, sizeof piece, "%05d ", i);
+    for (int k = 0; k < 100 + i % 300; ++k) expected += piece;
+    ASSERT_EQ(ReadWhole(data_file(i)), expected) << Utf8(data_file(i));
+  }
+  ExpectFiles(kDefaultFolder);
+  RemoveThroughTheList(Lang::kEnglish);
+  EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel"));
 }
 
 // Uninstalled while the English guide is open: it, its folders and the running uninstaller are

@@ -52,9 +52,11 @@ struct Observed {
 };
 
 Observed Install(const BuiltInstaller& b, const std::vector<std::string>& paths,
-                 fake::FakeWorkers* workers) {
+                 fake::FakeWorkers* workers,
+                 const std::function<void(Engine&)>& before_the_run = {}) {
   Engine e;
   e.platform.workers = workers;
+  if (before_the_run) before_the_run(e);
   e.Install(b);
   EXPECT_EQ(e.Run(), std::nullopt);
   EXPECT_EQ(e.finish_calls, 1);
@@ -67,8 +69,8 @@ Observed Install(const BuiltInstaller& b, const std::vector<std::string>& paths,
 }
 
 // Entries of all kinds: good ones large and small, one with a wrong CRC-32, one whose stream is
-// damaged, an empty one, and two for one file (letter case aside).
-BuiltInstaller Mixed(std::vector<std::string>& paths, bool cut_short = false) {
+// damaged, an empty one, and two for one file (letter case aside); then `small` small files.
+BuiltInstaller Mixed(std::vector<std::string>& paths, bool cut_short = false, int small = 0) {
   std::vector<PayloadFile> files;
   for (int i = 0; i < 12; ++i) {
     PayloadFile f{kFolder + "\\Shared\\part" + std::to_string(i) + ".dat",
@@ -80,6 +82,10 @@ BuiltInstaller Mixed(std::vector<std::string>& paths, bool cut_short = false) {
   files.push_back({kFolder + "\\Iso\\disc.iso", Bytes(2 << 20, 99)});
   files.push_back({kFolder + "\\SHARED\\Twice.dat", "the later one, which stays"});
   files.push_back({"C:\\WINDOWS\\system32\\kelrun.exe", "companion"});
+  for (int i = 0; i < small; ++i) {
+    files.push_back({kFolder + "\\Many\\" + std::to_string(i / 64) + "\\f" + std::to_string(i),
+                     Bytes(100 + 37 * i, 1000 + i)});
+  }
   for (const PayloadFile& f : files) paths.push_back(f.stored_path);
   BuiltInstaller b = BuildInstaller(files);
   // Entry 10's stream damaged in its middle.
@@ -135,6 +141,104 @@ TEST(ExtractionPool, EntriesForOneFileLandInEntryOrder) {
     EXPECT_EQ(o.contents[1], files[14].content);
     EXPECT_TRUE(o.failed_files.empty());
   }
+}
+
+// The helper processes, faked: a request is written as a helper writes it (the same writer, on
+// the fake file system) when it is polled a second time; the requests `lose` names (by the order
+// handed) are lost instead, after a part of their file was written; at most `capacity` wait
+// unanswered.
+class FakeHelpers : public platform::Helpers {
+ public:
+  explicit FakeHelpers(platform::FileSystem& files) : files_(files) { End(); }
+
+  std::function<bool(size_t)> lose = [](size_t) { return false; };
+  size_t capacity = 64;
+  size_t handed = 0, lost = 0, rests = 0;
+
+  std::optional<uint32_t> Hand(const platform::HelperRequest& request) override {
+    if (waiting_ >= capacity) return std::nullopt;
+    requests_.push_back({request, 0});
+    ++waiting_;
+    ++handed;
+    return static_cast<uint32_t>(requests_.size() - 1);
+  }
+  platform::HelperOutcome Poll(uint32_t ticket) override {
+    Handed& h = requests_.at(ticket);
+    if (h.polls++ == 0) return platform::HelperOutcome::kPending;
+    --waiting_;
+    if (!lose(ticket)) return writer_->Write(h.request);
+    ++lost;
+    try {
+      files_.Create(h.request.destination)->Write("torn", 4);
+    } catch (const std::exception&) {
+    }
+    return platform::HelperOutcome::kLost;
+  }
+  size_t Capacity() const override { return capacity; }
+  void Rest() override { ++rests; }
+  // Closes the writer's handle on the installer file, as a helper's ending does.
+  void End() override { writer_.emplace(files_, "C:\\Setup\\extractor.exe"); }
+
+ private:
+  struct Handed {
+    platform::HelperRequest request;
+    int polls;
+  };
+  platform::FileSystem& files_;
+  std::optional<install::HandedEntryWriter> writer_;
+  std::vector<Handed> requests_;
+  size_t waiting_ = 0;
+};
+
+TEST(ExtractionHelpers, WholeEntriesOnHelpersComeOutAsOnOneThreadAlsoWhenHelpersEnd) {
+  std::vector<std::string> paths;
+  const BuiltInstaller b = Mixed(paths, /*cut_short=*/false, install::kHelpedEntriesFrom);
+  const Observed alone = Install(b, paths, nullptr);
+  EXPECT_EQ(alone.failed_files.size(), 2u);
+  struct Case {
+    const char* name;
+    int workers;  // 0: none, everything on the window's thread
+    size_t capacity;
+    std::function<bool(size_t)> lose;
+  };
+  const Case cases[] = {
+      {"every request answered", 4, 64, [](size_t) { return false; }},
+      {"every fifth lost", 4, 64, [](size_t t) { return t % 5 == 2; }},
+      {"rings full, the rest on the workers", 2, 3, [](size_t) { return false; }},
+      {"every request lost", 8, 16, [](size_t) { return true; }},
+      {"no workers, some lost", 0, 64, [](size_t t) { return t % 7 == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::FakeWorkers workers;
+    workers.count = c.workers;
+    workers.seed = 5;
+    std::optional<FakeHelpers> helpers;
+    const Observed o = Install(b, paths, c.workers ? &workers : nullptr, [&](Engine& e) {
+      helpers.emplace(e.fakes.files);
+      helpers->capacity = c.capacity;
+      helpers->lose = c.lose;
+      e.platform.helpers = &*helpers;
+    });
+    EXPECT_EQ(o, alone);
+    EXPECT_GT(helpers->handed, 0u);
+    EXPECT_EQ(helpers->lost > 0, c.lose(0) || c.lose(2));
+    EXPECT_GT(helpers->rests, 0u);  // waited for, a moment at a time
+    if (c.workers) EXPECT_EQ(workers.pending(), 0);
+  }
+}
+
+TEST(ExtractionHelpers, FewEntriesAreWrittenWithoutHelpers) {
+  std::vector<std::string> paths;
+  const BuiltInstaller b = Mixed(paths, /*cut_short=*/false, 10);
+  fake::FakeWorkers workers;
+  std::optional<FakeHelpers> helpers;
+  const Observed o = Install(b, paths, &workers, [&](Engine& e) {
+    helpers.emplace(e.fakes.files);
+    e.platform.helpers = &*helpers;
+  });
+  EXPECT_EQ(o, Install(b, paths, nullptr));
+  EXPECT_EQ(helpers->handed, 0u);
 }
 
 }  // namespace

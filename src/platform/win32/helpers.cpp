@@ -1,0 +1,272 @@
+#include "platform/win32/helpers.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+constexpr wchar_t kHelperSwitch[] = L"/cargowrighter-helper";
+constexpr uint32_t kBlockMagic = 0x31485743;  // "CWH1"
+constexpr uint32_t kSlots = 16;               // requests waiting for one helper at most
+constexpr uint32_t kPathBytes = 2048;         // a destination's UTF-8 with its terminating zero
+constexpr DWORD kLookEveryMs = 100;           // how often Rest looks for helpers that ended
+constexpr DWORD kEndWaitMs = 5000;            // how long End waits before it ends a helper
+
+enum SlotState : LONG { kFree = 0, kHanded = 1, kAnswered = 2 };
+
+struct Slot {
+  volatile LONG state;    // SlotState: kFree and kAnswered are the installer's, kHanded the helper's
+  volatile LONG outcome;  // HelperOutcome, once answered
+  uint64_t data_at;
+  uint32_t compressed_size;
+  uint32_t uncompressed_size;
+  uint32_t stored_crc;
+  uint32_t path_bytes;  // without the terminating zero
+  char path[kPathBytes];
+};
+
+std::wstring HexText(HANDLE handle) {
+  wchar_t text[16];
+  const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+  int n = 0;
+  for (int shift = 28; shift >= 0; shift -= 4) text[n++] = L"0123456789abcdef"[(value >> shift) & 15];
+  return std::wstring(text, n);
+}
+
+// The handle value written by HexText; nullptr for anything else.
+HANDLE HandleFromText(const wchar_t* text) {
+  uintptr_t value = 0;
+  int digits = 0;
+  for (; *text; ++text, ++digits) {
+    const wchar_t c = *text;
+    int v = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
+    if (v < 0 || digits == 8) return nullptr;
+    value = value << 4 | static_cast<uintptr_t>(v);
+  }
+  return digits == 8 ? reinterpret_cast<HANDLE>(value) : nullptr;
+}
+
+// Inheritable only while one helper is being started, so that no helper inherits another's.
+class InheritedFor {
+ public:
+  InheritedFor(HANDLE a, HANDLE b) : a_(a), b_(b) { Set(HANDLE_FLAG_INHERIT); }
+  ~InheritedFor() { Set(0); }
+  InheritedFor(const InheritedFor&) = delete;
+  InheritedFor& operator=(const InheritedFor&) = delete;
+
+ private:
+  void Set(DWORD flag) {
+    SetHandleInformation(a_, HANDLE_FLAG_INHERIT, flag);
+    SetHandleInformation(b_, HANDLE_FLAG_INHERIT, flag);
+  }
+  HANDLE a_, b_;
+};
+
+}  // namespace
+
+struct Win32Helpers::Block {
+  uint32_t magic;
+  uint32_t slots;
+  volatile LONG stop;  // set by the installer: the helper ends after its current request
+  uint32_t unused;
+  Slot ring[kSlots];   // served in order, from the first
+};
+
+bool Win32Helpers::StartOne() {
+  if (!self_ && !DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
+                                 &self_, SYNCHRONIZE, FALSE, 0)) {
+    return false;
+  }
+  if (!job_) {
+    // The helpers end with this process however it ends: killed, it leaves no helper writing
+    // what was handed to it. Where the system gives no such job, a helper notices by itself.
+    job_ = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job_ && !SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits,
+                                         sizeof limits)) {
+      CloseHandle(job_);
+      job_ = nullptr;
+    }
+  }
+  wchar_t module[32768];
+  const DWORD length = GetModuleFileNameW(nullptr, module, 32768);
+  if (length == 0 || length >= 32768) return false;
+  Helper helper;
+  helper.section =
+      CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Block), nullptr);
+  if (!helper.section) return false;
+  helper.block =
+      static_cast<Block*>(MapViewOfFile(helper.section, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(Block)));
+  if (!helper.block) {
+    CloseHandle(helper.section);
+    return false;
+  }
+  helper.block->magic = kBlockMagic;
+  helper.block->slots = kSlots;
+  std::wstring command = L"\"" + std::wstring(module, length) + L"\" " + kHelperSwitch + L" " +
+                         HexText(helper.section) + L" " + HexText(self_);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_FORCEOFFFEEDBACK;  // no busy cursor for a program without windows
+  PROCESS_INFORMATION started{};
+  BOOL made;
+  {
+    InheritedFor inherited(helper.section, self_);
+    made = CreateProcessW(module, &command[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                          nullptr, &startup, &started);
+  }
+  if (!made) {
+    UnmapViewOfFile(helper.block);
+    CloseHandle(helper.section);
+    return false;
+  }
+  if (job_) AssignProcessToJobObject(job_, started.hProcess);
+  ResumeThread(started.hThread);
+  CloseHandle(started.hThread);
+  helper.process = started.hProcess;
+  helpers_.push_back(helper);
+  return true;
+}
+
+std::optional<uint32_t> Win32Helpers::Hand(const HelperRequest& request) {
+  if (request.destination.size() >= kPathBytes) return std::nullopt;
+  // One more helper with each request until all run: starting one takes the window's thread some
+  // 10 ms under Wine, and the window answers between entries.
+  if (!refused_ && helpers_.size() < static_cast<size_t>(count_) && !StartOne()) refused_ = true;
+  for (size_t k = 0; k < helpers_.size(); ++k) {
+    const size_t h = (next_ + k) % helpers_.size();
+    Helper& helper = helpers_[h];
+    if (helper.gone) continue;
+    Slot& slot = helper.block->ring[helper.head];
+    if (slot.state != kFree) continue;
+    slot.data_at = request.data_at;
+    slot.compressed_size = request.compressed_size;
+    slot.uncompressed_size = request.uncompressed_size;
+    slot.stored_crc = request.stored_crc;
+    slot.path_bytes = static_cast<uint32_t>(request.destination.size());
+    std::memcpy(slot.path, request.destination.c_str(), request.destination.size() + 1);
+    slot.outcome = static_cast<LONG>(HelperOutcome::kPending);
+    InterlockedExchange(&slot.state, kHanded);  // the request's fields before its state
+    const uint32_t ticket = static_cast<uint32_t>(h) * kSlots + helper.head;
+    helper.head = (helper.head + 1) % kSlots;
+    next_ = h + 1;
+    return ticket;
+  }
+  return std::nullopt;
+}
+
+size_t Win32Helpers::Capacity() const { return count_ > 0 ? static_cast<size_t>(count_) * kSlots : 0; }
+
+HelperOutcome Win32Helpers::Poll(uint32_t ticket) {
+  const size_t h = ticket / kSlots;
+  if (h >= helpers_.size()) return HelperOutcome::kLost;
+  Helper& helper = helpers_[h];
+  Slot& slot = helper.block->ring[ticket % kSlots];
+  if (InterlockedCompareExchange(&slot.state, kAnswered, kAnswered) == kAnswered) {
+    const LONG outcome = slot.outcome;
+    InterlockedExchange(&slot.state, kFree);
+    // A helper answers with one of the three; anything else is no answer to trust.
+    if (outcome >= static_cast<LONG>(HelperOutcome::kInstalled) &&
+        outcome <= static_cast<LONG>(HelperOutcome::kStopped)) {
+      return static_cast<HelperOutcome>(outcome);
+    }
+    return HelperOutcome::kNotInstalled;
+  }
+  return helper.gone ? HelperOutcome::kLost : HelperOutcome::kPending;
+}
+
+void Win32Helpers::Rest() {
+  Sleep(1);
+  const DWORD now = GetTickCount();
+  if (now - looked_at_ < kLookEveryMs) return;
+  looked_at_ = now;
+  for (Helper& helper : helpers_) {
+    if (!helper.gone && WaitForSingleObject(helper.process, 0) == WAIT_OBJECT_0) helper.gone = true;
+  }
+}
+
+void Win32Helpers::End() {
+  for (Helper& helper : helpers_) InterlockedExchange(&helper.block->stop, 1);
+  for (Helper& helper : helpers_) {
+    if (WaitForSingleObject(helper.process, kEndWaitMs) != WAIT_OBJECT_0) {
+      TerminateProcess(helper.process, 1);
+      WaitForSingleObject(helper.process, kEndWaitMs);
+    }
+    CloseHandle(helper.process);
+    UnmapViewOfFile(helper.block);
+    CloseHandle(helper.section);
+  }
+  helpers_.clear();
+  if (self_) CloseHandle(self_);
+  self_ = nullptr;
+  if (job_) CloseHandle(job_);
+  job_ = nullptr;
+  refused_ = false;
+  next_ = 0;
+}
+
+bool ServeAsHelper(const std::function<HelperOutcome(const HelperRequest&)>& serve) {
+  int argc = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv) return false;
+  const bool helper = argc == 4 && std::wcscmp(argv[1], kHelperSwitch) == 0;
+  HANDLE section = helper ? HandleFromText(argv[2]) : nullptr;
+  HANDLE installer = helper ? HandleFromText(argv[3]) : nullptr;
+  LocalFree(argv);
+  if (!helper) return false;
+  // Started so by anything but the installer, the handles are not the installer's block: the
+  // helper ends, having done nothing.
+  auto* block = section ? static_cast<Win32Helpers::Block*>(
+                              MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(Win32Helpers::Block)))
+                        : nullptr;
+  MEMORY_BASIC_INFORMATION mapped{};
+  if (!block || !VirtualQuery(block, &mapped, sizeof mapped) ||
+      mapped.RegionSize < sizeof(Win32Helpers::Block) || block->magic != kBlockMagic ||
+      block->slots != kSlots || !installer) {
+    return true;
+  }
+  uint32_t next = 0;
+  unsigned idle = 0;
+  while (!block->stop) {
+    Slot& slot = block->ring[next];
+    if (InterlockedCompareExchange(&slot.state, kHanded, kHanded) != kHanded) {
+      // Nothing handed: a few yields, then naps of a millisecond; now and then, whether the
+      // installer still runs (killed, it cannot say stop).
+      ++idle;
+      if (idle < 64) {
+        SwitchToThread();
+      } else {
+        Sleep(1);
+        if (idle % 64 == 0 && WaitForSingleObject(installer, 0) != WAIT_TIMEOUT) break;
+      }
+      continue;
+    }
+    idle = 0;
+    HelperRequest request;
+    request.data_at = slot.data_at;
+    request.compressed_size = slot.compressed_size;
+    request.uncompressed_size = slot.uncompressed_size;
+    request.stored_crc = slot.stored_crc;
+    const uint32_t bytes = slot.path_bytes < kPathBytes ? slot.path_bytes : 0;
+    HelperOutcome outcome = HelperOutcome::kNotInstalled;
+    if (bytes > 0) {
+      try {
+        request.destination.assign(slot.path, bytes);
+        outcome = serve(request);
+      } catch (const std::exception&) {
+        outcome = HelperOutcome::kStopped;  // no memory for the path
+      }
+    }
+    slot.outcome = static_cast<LONG>(outcome);
+    InterlockedExchange(&slot.state, kAnswered);
+    next = (next + 1) % kSlots;
+  }
+  return true;
+}
+
+}  // namespace platform
