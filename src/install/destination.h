@@ -33,11 +33,11 @@ bool MakeFolder(Context& context, const std::string& folder);
 
 // Readies `destination` for an entry's file, before it is written: cancels its removal at the
 // next start, makes its folder (as MakeFolder) and notes the file in the context's record when
-// this installation creates it (nothing is there yet, or only a file due for removal). A file that is
-// there already is the user's or an earlier installation's: replacing it does not make it ours.
-// In a folder this run made, nothing can be there but what the run wrote: the file system is not
-// asked. A folder that cannot be made is not told
-// here; writing the entry then fails and is told as any write. Never throws.
+// this installation creates it (nothing is there yet, or only a file due for removal). A file
+// that is there already is the user's or an earlier installation's: replacing it does not make it
+// ours. In a folder this run made, nothing can be there but what the run wrote: the file system
+// is not asked. A folder that cannot be made is not told here; writing the entry then fails and
+// is told as any write. Never throws.
 void PrepareDestination(Context& context, const std::string& destination);
 
 }  // namespace install

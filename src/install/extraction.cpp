@@ -206,8 +206,9 @@ void Job::Do(const payload::BetweenChunks& between) {
       return;
     }
     if (kind == JobKind::kWhole) {
-      fate = WriteWhole(*files, *module, scratch, tools.installer, entry->place.data_at, h.compressed_size,
-                        h.uncompressed_size, h.stored_crc, entry->destination, between);
+      fate = WriteWhole(*files, *module, scratch, tools.installer, entry->place.data_at,
+                        h.compressed_size, h.uncompressed_size, h.stored_crc, entry->destination,
+                        between);
       return;
     }
     if (!tools.installer) tools.installer = files->OpenRead(*module);
@@ -612,8 +613,9 @@ platform::HelperOutcome HandedEntryWriter::Write(const platform::HelperRequest& 
   } catch (const std::exception&) {
     return platform::HelperOutcome::kStopped;
   }
-  switch (WriteWhole(files_, module_, tools_->scratch, tools_->installer, request.data_at, request.compressed_size,
-                     request.uncompressed_size, request.stored_crc, request.destination, {})) {
+  switch (WriteWhole(files_, module_, tools_->scratch, tools_->installer, request.data_at,
+                     request.compressed_size, request.uncompressed_size, request.stored_crc,
+                     request.destination, {})) {
     case Fate::kInstalled: return platform::HelperOutcome::kInstalled;
     case Fate::kNotInstalled: return platform::HelperOutcome::kNotInstalled;
     case Fate::kStopped: break;

@@ -51,6 +51,7 @@ set(cw_e2e_scenarios
   "life.tree_other|Install.FolderTreeIntoAnotherFolderThenRemoved|"
   "life.killed_extracting|Install.KilledWhileExtractingThenInstalledAgainAndRemovedWhole|"
   "life.helper_ended|Install.HelperEndedMidwayItsEntriesAreWrittenAllTheSame|"
+  "install.helper_switch|Install.StartedAsAHelperByAnythingElseEndsDoingNothing|"
   "life.reinstall_restart|Install.ReinstalledBeforeARestartStaysWholeAfterIt|"
   "life.read_only_restart|Install.ReadOnlyFileInUseGoesAtTheRestart|"
   "life.tampered_record|Install.TamperedRecordRemovesNothingOutsideTheProduct|"

@@ -19,7 +19,7 @@ constexpr DWORD kEndWaitMs = 5000;            // how long End waits before it en
 enum SlotState : LONG { kFree = 0, kHanded = 1, kAnswered = 2 };
 
 struct Slot {
-  volatile LONG state;    // SlotState: kFree and kAnswered are the installer's, kHanded the helper's
+  volatile LONG state;    // SlotState: kFree, kAnswered the installer's; kHanded the helper's
   volatile LONG outcome;  // HelperOutcome, once answered
   uint64_t data_at;
   uint32_t compressed_size;
@@ -33,7 +33,8 @@ std::wstring HexText(HANDLE handle) {
   wchar_t text[16];
   const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
   int n = 0;
-  for (int shift = 28; shift >= 0; shift -= 4) text[n++] = L"0123456789abcdef"[(value >> shift) & 15];
+  for (int shift = 28; shift >= 0; shift -= 4)
+    text[n++] = L"0123456789abcdef"[(value >> shift) & 15];
   return std::wstring(text, n);
 }
 
@@ -160,7 +161,9 @@ std::optional<uint32_t> Win32Helpers::Hand(const HelperRequest& request) {
   return std::nullopt;
 }
 
-size_t Win32Helpers::Capacity() const { return count_ > 0 ? static_cast<size_t>(count_) * kSlots : 0; }
+size_t Win32Helpers::Capacity() const {
+  return count_ > 0 ? static_cast<size_t>(count_) * kSlots : 0;
+}
 
 HelperOutcome Win32Helpers::Poll(uint32_t ticket) {
   const size_t h = ticket / kSlots;
@@ -221,12 +224,13 @@ bool ServeAsHelper(const std::function<HelperOutcome(const HelperRequest&)>& ser
   if (!helper) return false;
   // Started so by anything but the installer, the handles are not the installer's block: the
   // helper ends, having done nothing.
-  auto* block = section ? static_cast<Win32Helpers::Block*>(
-                              MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(Win32Helpers::Block)))
+  using Block = Win32Helpers::Block;
+  auto* block = section ? static_cast<Block*>(
+                              MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(Block)))
                         : nullptr;
   MEMORY_BASIC_INFORMATION mapped{};
   if (!block || !VirtualQuery(block, &mapped, sizeof mapped) ||
-      mapped.RegionSize < sizeof(Win32Helpers::Block) || block->magic != kBlockMagic ||
+      mapped.RegionSize < sizeof(Block) || block->magic != kBlockMagic ||
       block->slots != kSlots || !installer) {
     return true;
   }

@@ -901,7 +901,8 @@ TEST_F(Install, KilledWhileExtractingThenInstalledAgainAndRemovedWhole) {
   wchar_t installer[64] = L"many.exe";
   GetEnvironmentVariableW(L"CW_MANY_INSTALLER", installer, 64);
   const std::wstring many = InstallerPath(installer);
-  const int count = EnvNumber(L"CW_MANY_FILES", kManyFiles), kill_at = EnvNumber(L"CW_KILL_AT", 400);
+  const int count = EnvNumber(L"CW_MANY_FILES", kManyFiles);
+  const int kill_at = EnvNumber(L"CW_KILL_AT", 400);
   const std::wstring data = std::wstring(kDefaultFolder) + L"\\Data";
   const std::wstring record_path = WindowsFolder() + L"\\UninstallGlimfoldDEMO.dat";
   const std::wstring uninstaller = WindowsFolder() + L"\\UninstallGlimfoldDEMO.exe";
@@ -1018,6 +1019,30 @@ TEST_F(Install, HelperEndedMidwayItsEntriesAreWrittenAllTheSame) {
   }
   ExpectFiles(kDefaultFolder);
   RemoveThroughTheList(Lang::kEnglish);
+  EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel"));
+}
+
+// Started with the helpers' switch by anything but an installation (handles that are no block of
+// an installer's), the program ends at once, showing nothing and writing nothing.
+TEST_F(Install, StartedAsAHelperByAnythingElseEndsDoingNothing) {
+  const std::wstring demo = InstallerPath(L"demo.exe");
+  for (const wchar_t* handles : {L"00000000 00000000", L"0000004c 00000050", L"zz 12"}) {
+    std::wstring command = L"\"" + demo + L"\" /cargowrighter-helper " + handles;
+    SCOPED_TRACE(Utf8(command));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(demo.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &si, &pi));
+    const bool ended = WaitForSingleObject(pi.hProcess, kStepMs) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended);
+    if (!ended) TerminateProcess(pi.hProcess, 1);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
   EXPECT_FALSE(FolderExists(L"C:\\Program Files\\Vantorel"));
 }
 
