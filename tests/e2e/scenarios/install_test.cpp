@@ -960,7 +960,9 @@ TEST_F(Install, KilledWhileExtractingThenInstalledAgainAndRemovedWhole) {
       ++made;
       EXPECT_TRUE(Lists(record.files, f)) << Utf8(f) << " was made but is not in the record";
     }
-    EXPECT_GT(made, size_t(kill_at));
+    // The helpers write in any order, each its own requests: the file that set off the kill is
+    // there, not every one before it.
+    EXPECT_GT(made, 0u);
     for (const ManifestEntry& e : DemoManifest())
       EXPECT_TRUE(Lists(record.files, Destination(e.stored, kDefaultFolder))) << Utf8(e.stored);
     EXPECT_TRUE(Lists(record.folders, data + L"\\00"));
