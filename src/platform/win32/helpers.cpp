@@ -138,7 +138,14 @@ std::optional<uint32_t> Win32Helpers::Hand(const HelperRequest& request) {
   if (request.destination.size() >= kPathBytes) return std::nullopt;
   // One more helper with each request until all run: starting one takes the window's thread some
   // 10 ms under Wine, and the window answers between entries.
-  if (!refused_ && helpers_.size() < static_cast<size_t>(count_) && !StartOne()) refused_ = true;
+  if (!refused_ && helpers_.size() < static_cast<size_t>(count_)) {
+    try {
+      refused_ = !StartOne();
+    } catch (const std::exception&) {
+      // No memory to note it: one started nonetheless goes when End closes the job.
+      refused_ = true;
+    }
+  }
   for (size_t k = 0; k < helpers_.size(); ++k) {
     const size_t h = (next_ + k) % helpers_.size();
     Helper& helper = helpers_[h];

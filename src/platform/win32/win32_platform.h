@@ -28,8 +28,8 @@ struct Win32Platform {
   Win32IniFiles ini;
   Win32Shell shell;
   Win32Processes processes;
-  // On one processor the extraction runs on the window's thread alone; on more, whole entries go
-  // to as many helper processes as there are workers.
+  // On one processor the extraction runs on the window's thread alone; on more, the whole entries
+  // of a payload of many go to as many helper processes as there are workers.
   Win32Workers workers{ExtractionWorkerCount()};
   Win32Helpers helpers{workers.Count()};
   Platform view{files,     system, clock, registry, ini, shell, processes,
