@@ -45,9 +45,9 @@ inline constexpr int kWaitSliceMs = 10;
 // still on the workers; an entry whose helper ended before it answered is written here instead.
 void RunExtraction(Context& context, Failures& failures);
 
-// Payloads with fewer entries are written without helpers: starting them would cost more than
-// they save.
-inline constexpr int32_t kHelpedEntriesFrom = 256;
+// Payloads with fewer entries are written without helpers: starting them costs about what they
+// save at 1,000 small files under Wine (300 took 0.1 s longer, 2,000 on 8 workers 0.13 s less).
+inline constexpr int32_t kHelpedEntriesFrom = 1000;
 
 // The work of a helper process: writes whole entries of the installer file `module` (opened with
 // the first request and kept) as the extraction's own jobs write them.
