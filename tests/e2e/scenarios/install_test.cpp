@@ -1009,6 +1009,9 @@ TEST_F(Install, HelperEndedMidwayItsEntriesAreWrittenAllTheSame) {
     std::vector<std::wstring> told;
     HWND done = s.WaitCompletion(&told);
     EXPECT_TRUE(told.empty()) << Joined(told);
+    // The others ended with the extraction.
+    WaitUntil([&] { return HelpersOf(s.process(), L"many.exe").empty(); }, kStepMs,
+              "the helpers to end");
     Click(FindChild(done, L"Ok", L"Button"));
     s.process().WaitExit(kStepMs, "the installer to end after Ok");
   }

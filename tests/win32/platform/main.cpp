@@ -7,10 +7,15 @@
 
 #include <cstring>
 
+#include "platform/win32/helpers.h"
+
 int RunDllSearchProbe();
 int RunOwnFileProbe();
+platform::HelperOutcome ServeTestRequest(const platform::HelperRequest& request);
 
 int main(int argc, char** argv) {
+  // Started by the helper tests as one of their helpers (helpers_test.cpp).
+  if (platform::ServeAsHelper(ServeTestRequest)) return 0;
   if (argc == 2 && std::strcmp(argv[1], "--dll-search-probe") == 0) return RunDllSearchProbe();
   if (argc == 2 && std::strcmp(argv[1], "--own-file-probe") == 0) return RunOwnFileProbe();
   // No error boxes from the system while the tests run.
