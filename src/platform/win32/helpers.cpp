@@ -2,7 +2,9 @@
 
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace platform {
@@ -14,6 +16,8 @@ constexpr uint32_t kBlockMagic = 0x31485743;  // "CWH1"
 constexpr uint32_t kSlots = 16;               // requests waiting for one helper at most
 constexpr uint32_t kPathBytes = 2048;         // a destination's UTF-8 with its terminating zero
 constexpr DWORD kLookEveryMs = 100;           // how often Rest looks for helpers that ended
+constexpr DWORD kRestMs = 2;                  // Rest's longest wait for an answer
+constexpr DWORD kIdleWaitMs = 64;             // an idle helper's wait before it looks at the installer
 constexpr DWORD kEndWaitMs = 5000;            // how long End waits before it ends a helper
 
 enum SlotState : LONG { kFree = 0, kHanded = 1, kAnswered = 2 };
@@ -54,27 +58,36 @@ HANDLE HandleFromText(const wchar_t* text) {
 // Inheritable only while one helper is being started, so that no helper inherits another's.
 class InheritedFor {
  public:
-  InheritedFor(HANDLE a, HANDLE b) : a_(a), b_(b) { Set(HANDLE_FLAG_INHERIT); }
+  explicit InheritedFor(std::initializer_list<HANDLE> handles) : handles_(handles) {
+    Set(HANDLE_FLAG_INHERIT);
+  }
   ~InheritedFor() { Set(0); }
   InheritedFor(const InheritedFor&) = delete;
   InheritedFor& operator=(const InheritedFor&) = delete;
 
  private:
   void Set(DWORD flag) {
-    SetHandleInformation(a_, HANDLE_FLAG_INHERIT, flag);
-    SetHandleInformation(b_, HANDLE_FLAG_INHERIT, flag);
+    for (HANDLE handle : handles_) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, flag);
   }
-  HANDLE a_, b_;
+  std::initializer_list<HANDLE> handles_;
 };
+
+// Wakes the other side when it said it sleeps; a system call only then, so that under Wine a
+// busy ring asks its server nothing.
+void WakeIfSleeping(volatile LONG& sleeps, HANDLE event) {
+  if (InterlockedExchange(&sleeps, 0)) SetEvent(event);
+}
 
 }  // namespace
 
 struct Win32Helpers::Block {
   uint32_t magic;
   uint32_t slots;
-  volatile LONG stop;  // set by the installer: the helper ends after its current request
+  volatile LONG stop;             // set by the installer: the helper ends after its request
+  volatile LONG helper_sleeps;    // the helper waits for `handed` to be set
+  volatile LONG installer_sleeps; // the installer waits for `answered` to be set
   uint32_t unused;
-  Slot ring[kSlots];   // served in order, from the first
+  Slot ring[kSlots];              // served in order, from the first
 };
 
 bool Win32Helpers::StartOne() {
@@ -109,23 +122,30 @@ bool Win32Helpers::StartOne() {
   }
   helper.block->magic = kBlockMagic;
   helper.block->slots = kSlots;
+  helper.handed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  helper.answered = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  auto undo = [&] {
+    if (helper.handed) CloseHandle(helper.handed);
+    if (helper.answered) CloseHandle(helper.answered);
+    UnmapViewOfFile(helper.block);
+    CloseHandle(helper.section);
+    return false;
+  };
+  if (!helper.handed || !helper.answered) return undo();
   std::wstring command = L"\"" + std::wstring(module, length) + L"\" " + kHelperSwitch + L" " +
-                         HexText(helper.section) + L" " + HexText(self_);
+                         HexText(helper.section) + L" " + HexText(self_) + L" " +
+                         HexText(helper.handed) + L" " + HexText(helper.answered);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_FORCEOFFFEEDBACK;  // no busy cursor for a program without windows
   PROCESS_INFORMATION started{};
   BOOL made;
   {
-    InheritedFor inherited(helper.section, self_);
+    InheritedFor inherited({helper.section, self_, helper.handed, helper.answered});
     made = CreateProcessW(module, &command[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                           nullptr, &startup, &started);
   }
-  if (!made) {
-    UnmapViewOfFile(helper.block);
-    CloseHandle(helper.section);
-    return false;
-  }
+  if (!made) return undo();
   if (job_) AssignProcessToJobObject(job_, started.hProcess);
   ResumeThread(started.hThread);
   CloseHandle(started.hThread);
@@ -160,6 +180,7 @@ std::optional<uint32_t> Win32Helpers::Hand(const HelperRequest& request) {
     std::memcpy(slot.path, request.destination.c_str(), request.destination.size() + 1);
     slot.outcome = static_cast<LONG>(HelperOutcome::kPending);
     InterlockedExchange(&slot.state, kHanded);  // the request's fields before its state
+    WakeIfSleeping(helper.block->helper_sleeps, helper.handed);
     const uint32_t ticket = static_cast<uint32_t>(h) * kSlots + helper.head;
     helper.head = (helper.head + 1) % kSlots;
     next_ = h + 1;
@@ -177,21 +198,33 @@ HelperOutcome Win32Helpers::Poll(uint32_t ticket) {
   if (h >= helpers_.size()) return HelperOutcome::kLost;
   Helper& helper = helpers_[h];
   Slot& slot = helper.block->ring[ticket % kSlots];
-  if (InterlockedCompareExchange(&slot.state, kAnswered, kAnswered) == kAnswered) {
-    const LONG outcome = slot.outcome;
-    InterlockedExchange(&slot.state, kFree);
-    // A helper answers with one of the three; anything else is no answer to trust.
-    if (outcome >= static_cast<LONG>(HelperOutcome::kInstalled) &&
-        outcome <= static_cast<LONG>(HelperOutcome::kStopped)) {
-      return static_cast<HelperOutcome>(outcome);
-    }
-    return HelperOutcome::kNotInstalled;
+  auto answered = [&] {
+    return InterlockedCompareExchange(&slot.state, kAnswered, kAnswered) == kAnswered;
+  };
+  if (!answered()) {
+    if (helper.gone) return HelperOutcome::kLost;
+    // Said before the last look, so that an answer after it sets `answered` for Rest.
+    InterlockedExchange(&helper.block->installer_sleeps, 1);
+    waited_on_ = h;
+    if (!answered()) return HelperOutcome::kPending;
   }
-  return helper.gone ? HelperOutcome::kLost : HelperOutcome::kPending;
+  const LONG outcome = slot.outcome;
+  InterlockedExchange(&slot.state, kFree);
+  // A helper answers with one of the three; anything else is no answer to trust.
+  if (outcome >= static_cast<LONG>(HelperOutcome::kInstalled) &&
+      outcome <= static_cast<LONG>(HelperOutcome::kStopped)) {
+    return static_cast<HelperOutcome>(outcome);
+  }
+  return HelperOutcome::kNotInstalled;
 }
 
 void Win32Helpers::Rest() {
-  Sleep(1);
+  // Until the helper last polled for answers (or for at most kRestMs): woken by its answer, not
+  // by the system's timer, whose ticks are 15.6 ms apart on Windows.
+  if (waited_on_ < helpers_.size() && !helpers_[waited_on_].gone)
+    WaitForSingleObject(helpers_[waited_on_].answered, kRestMs);
+  else
+    Sleep(1);
   const DWORD now = GetTickCount();
   if (now - looked_at_ < kLookEveryMs) return;
   looked_at_ = now;
@@ -201,17 +234,23 @@ void Win32Helpers::Rest() {
 }
 
 void Win32Helpers::End() {
-  for (Helper& helper : helpers_) InterlockedExchange(&helper.block->stop, 1);
+  for (Helper& helper : helpers_) {
+    InterlockedExchange(&helper.block->stop, 1);
+    SetEvent(helper.handed);
+  }
   for (Helper& helper : helpers_) {
     if (WaitForSingleObject(helper.process, kEndWaitMs) != WAIT_OBJECT_0) {
       TerminateProcess(helper.process, 1);
       WaitForSingleObject(helper.process, kEndWaitMs);
     }
     CloseHandle(helper.process);
+    CloseHandle(helper.handed);
+    CloseHandle(helper.answered);
     UnmapViewOfFile(helper.block);
     CloseHandle(helper.section);
   }
   helpers_.clear();
+  waited_on_ = SIZE_MAX;
   if (self_) CloseHandle(self_);
   self_ = nullptr;
   if (job_) CloseHandle(job_);
@@ -224,9 +263,12 @@ bool ServeAsHelper(const std::function<HelperOutcome(const HelperRequest&)>& ser
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (!argv) return false;
-  const bool helper = argc == 4 && std::wcscmp(argv[1], kHelperSwitch) == 0;
-  HANDLE section = helper ? HandleFromText(argv[2]) : nullptr;
-  HANDLE installer = helper ? HandleFromText(argv[3]) : nullptr;
+  const bool helper = argc >= 2 && std::wcscmp(argv[1], kHelperSwitch) == 0;
+  const bool whole = helper && argc == 6;
+  HANDLE section = whole ? HandleFromText(argv[2]) : nullptr;
+  HANDLE installer = whole ? HandleFromText(argv[3]) : nullptr;
+  HANDLE handed = whole ? HandleFromText(argv[4]) : nullptr;
+  HANDLE answered = whole ? HandleFromText(argv[5]) : nullptr;
   LocalFree(argv);
   if (!helper) return false;
   // Started so by anything but the installer, the handles are not the installer's block: the
@@ -238,23 +280,30 @@ bool ServeAsHelper(const std::function<HelperOutcome(const HelperRequest&)>& ser
   MEMORY_BASIC_INFORMATION mapped{};
   if (!block || !VirtualQuery(block, &mapped, sizeof mapped) ||
       mapped.RegionSize < sizeof(Block) || block->magic != kBlockMagic ||
-      block->slots != kSlots || !installer) {
+      block->slots != kSlots || !installer || !handed || !answered) {
     return true;
   }
   uint32_t next = 0;
   unsigned idle = 0;
   while (!block->stop) {
     Slot& slot = block->ring[next];
-    if (InterlockedCompareExchange(&slot.state, kHanded, kHanded) != kHanded) {
-      // Nothing handed: a few yields, then naps of a millisecond; now and then, whether the
-      // installer still runs (killed, it cannot say stop).
-      ++idle;
-      if (idle < 64) {
+    auto is_handed = [&] {
+      return InterlockedCompareExchange(&slot.state, kHanded, kHanded) == kHanded;
+    };
+    if (!is_handed()) {
+      // Nothing handed: a few yields, then a wait until the installer hands more, looking now
+      // and then whether it still runs (killed, it cannot say stop).
+      if (++idle < 64) {
         SwitchToThread();
-      } else {
-        Sleep(1);
-        if (idle % 64 == 0 && WaitForSingleObject(installer, 0) != WAIT_TIMEOUT) break;
+        continue;
       }
+      InterlockedExchange(&block->helper_sleeps, 1);
+      if (!is_handed() && !block->stop &&
+          WaitForSingleObject(handed, kIdleWaitMs) == WAIT_TIMEOUT &&
+          WaitForSingleObject(installer, 0) != WAIT_TIMEOUT) {
+        break;
+      }
+      InterlockedExchange(&block->helper_sleeps, 0);
       continue;
     }
     idle = 0;
@@ -275,6 +324,7 @@ bool ServeAsHelper(const std::function<HelperOutcome(const HelperRequest&)>& ser
     }
     slot.outcome = static_cast<LONG>(outcome);
     InterlockedExchange(&slot.state, kAnswered);
+    WakeIfSleeping(block->installer_sleeps, answered);
     next = (next + 1) % kSlots;
   }
   return true;

@@ -31,6 +31,8 @@ class Win32Helpers : public Helpers {
   struct Helper {
     HANDLE process = nullptr;
     HANDLE section = nullptr;
+    HANDLE handed = nullptr;    // set when a request is handed to it, sleeping
+    HANDLE answered = nullptr;  // set when it answered, this process sleeping
     Block* block = nullptr;
     uint32_t head = 0;  // the slot the next request goes to
     bool gone = false;  // ended: its unanswered requests are lost
@@ -44,11 +46,13 @@ class Win32Helpers : public Helpers {
   bool refused_ = false;   // a helper could not be started: no more are tried
   std::vector<Helper> helpers_;
   size_t next_ = 0;       // the helper tried first for the next request
+  size_t waited_on_ = SIZE_MAX;  // the helper whose answer was last found pending
   DWORD looked_at_ = 0;   // when Rest last looked for helpers that ended (tick count)
 };
 
 // In a process that Win32Helpers started: serves the requests of its ring with `serve` until
-// the installer ends them or ends itself, then returns true. False at once in any other start.
+// the installer ends them or ends itself, then returns true. True at once, having done nothing,
+// in any other start with the helpers' switch; false in a start without it.
 bool ServeAsHelper(const std::function<HelperOutcome(const HelperRequest&)>& serve);
 
 }  // namespace platform

@@ -1031,7 +1031,9 @@ TEST_F(Install, HelperEndedMidwayItsEntriesAreWrittenAllTheSame) {
 // an installer's), the program ends at once, showing nothing and writing nothing.
 TEST_F(Install, StartedAsAHelperByAnythingElseEndsDoingNothing) {
   const std::wstring demo = InstallerPath(L"demo.exe");
-  for (const wchar_t* handles : {L"00000000 00000000", L"0000004c 00000050", L"zz 12"}) {
+  for (const wchar_t* handles : {L"00000000 00000000 00000000 00000000",
+                                 L"0000004c 00000050 00000054 00000058", L"zz 12 0 0", L"",
+                                 L"00000004"}) {
     std::wstring command = L"\"" + demo + L"\" /cargowrighter-helper " + handles;
     SCOPED_TRACE(Utf8(command));
     STARTUPINFOW si{};
