@@ -924,14 +924,14 @@ TEST_F(Install, KilledWhileExtractingThenInstalledAgainAndRemovedWhole) {
     return;
   }
   ASSERT_LT(kill_at, count);
+  std::vector<DWORD> helpers;
   {
     Session s(many);
     s.WalkToFolderPage(Lang::kEnglish);
     s.StartInstallation(Lang::kEnglish);
     WaitUntil([&] { return FileExists(data_files[size_t(kill_at)]); }, kInstallMs,
               "the extraction to be under way");
-    const std::vector<DWORD> helpers = HelpersOf(s.process(), installer);
-    if (SeveralProcessors()) EXPECT_FALSE(helpers.empty()) << "whole entries go to helpers";
+    helpers = HelpersOf(s.process(), installer);
     ASSERT_TRUE(TerminateProcess(s.process().Handle(), 1));
     s.process().WaitExit(kStepMs, "the killed installer to end");
     // Its helpers end with it: none goes on writing what it was handed.
@@ -943,9 +943,13 @@ TEST_F(Install, KilledWhileExtractingThenInstalledAgainAndRemovedWhole) {
     }
   }
   // A kill point among the last files may fall after the extraction (in the shortcuts, or once
-  // the record is sealed): then only what follows is checked.
+  // the record is sealed): then only what follows is checked. (The entries are handed at most
+  // some 150 ahead of the last one written, to the helpers' rings and the workers.)
   const bool extracting = !FileExists(data_files.back());
-  if (kill_at + 100 < count) ASSERT_TRUE(extracting) << "the extraction ended before the kill";
+  if (kill_at + 300 < count) {
+    ASSERT_TRUE(extracting) << "the extraction ended before the kill";
+    if (SeveralProcessors()) EXPECT_FALSE(helpers.empty()) << "whole entries go to helpers";
+  }
   if (extracting) EXPECT_FALSE(FileExists(uninstaller)) << "it is left only at the end";
   {
     platform::Win32FileSystem files;
